@@ -1,0 +1,28 @@
+// The board's serial port over QSerialPort: 115200 baud, 8 data bits, no parity, 1 stop bit,
+// no flow control, DTR and RTS held on while open.
+#pragma once
+
+#include "link/BytePort.h"
+
+class QSerialPort;
+
+class Comm32 : public BytePort {
+    Q_OBJECT
+public:
+    explicit Comm32(QObject *parent = nullptr);
+    ~Comm32() override;
+
+    bool open(const QString &device) override;
+    bool isOpen() const override;
+    void close() override;
+    qint64 write(const QByteArray &data) override;
+    QByteArray read(qint64 maxCount) override;
+    qint64 bytesWaiting() const override;
+    qint64 outputQueueCount() const override;
+
+    // The device name of the last open attempt.
+    QString DeviceName;
+
+private:
+    QSerialPort *m_port;
+};
