@@ -1,6 +1,7 @@
 #include "app/Eval836Main.h"
 
 #include "link/Comm32.h"
+#include "registers/RegisterPage.h"
 #include "widgets/Application.h"
 #include "widgets/NumberFormat.h"
 
@@ -60,7 +61,7 @@ W *place(W *widget, const char *name, int left, int top, int width, int height)
 QLabel *sunkenStatic(QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     label->setLineWidth(1);
     return label;
 }
@@ -102,7 +103,14 @@ void TFormEval836Main::buildOutline()
     PageControl = place(new QTabWidget(GrpRegisters), "PageControl", 16, 16, 609, 433);
     PageControl->tabBar()->setStyle(new CompactTabStyle(PageControl));
     for (int i = 0; i < MainPageCount; ++i) {
-        Tabs[i] = new QWidget;
+        if (i < RegisterPageCount) {
+            RegisterPages[i] = new RegisterPage(RegisterPageSpecOf(RegisterPageId(i)));
+            connect(RegisterPages[i], &RegisterPage::addressSelected, this, &TFormEval836Main::showPendingAddress);
+            connect(RegisterPages[i], &RegisterPage::valueComposed, this, &TFormEval836Main::showPendingValue);
+            Tabs[i] = RegisterPages[i];
+        } else {
+            Tabs[i] = new QWidget;
+        }
         Tabs[i]->setObjectName(QString::fromLatin1(kPageNames[i]));
         PageControl->addTab(Tabs[i], QString::fromLatin1(kPageCaptions[i]));
     }
@@ -135,10 +143,11 @@ void TFormEval836Main::FormCreate()
     removeSizeAndMaximize();
     FixNumberFormat();
     setLocale(ProgramNumberLocale()); // controls built before the format was fixed follow it too
-    // The status poll table, port discovery, the register pages and the RAM grid join start-up
-    // here, in this order, as they are built: poll wiring, port list, first page and its first
-    // register, RAM grid headers.
+    // The status poll table, port discovery and the RAM grid join start-up here as they are
+    // built: poll wiring and port list before the first page, RAM grid headers after it.
     showPageSilently(PageRampGen);
+    RegisterPages[PageRampGen]->Select(); // its first register and telegram
+
     centreOnDesktop();
 }
 
@@ -166,6 +175,8 @@ void TFormEval836Main::centreOnDesktop()
 void TFormEval836Main::PageControlChange()
 {
     const int index = PageControl->currentIndex();
+    if (index < RegisterPageCount)
+        RegisterPages[index]->Select(); // the telegram belongs to the register selected on the page shown
     if (index == PageRAM) {
         BtnSend->setEnabled(false);
         for (QLabel *byte : StaticSPI)
@@ -173,4 +184,18 @@ void TFormEval836Main::PageControlChange()
     } else {
         BtnSend->setEnabled(m_port->isOpen());
     }
+}
+
+void TFormEval836Main::showPendingAddress(uint8_t addressByte)
+{
+    m_pending.address = addressByte;
+    StaticSPI[0]->setText(HexByte(addressByte));
+}
+
+void TFormEval836Main::showPendingValue(int32_t value)
+{
+    m_pending.value = value;
+    const DataBytes bytes = ToDataBytes(value);
+    for (int i = 0; i < 4; ++i)
+        StaticSPI[i + 1]->setText(HexByte(bytes[i]));
 }

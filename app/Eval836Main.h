@@ -3,6 +3,8 @@
 // the logic of the other folders.
 #pragma once
 
+#include "registers/RegisterMap.h"
+
 #include <QWidget>
 #include <array>
 
@@ -13,6 +15,7 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class RegisterPage;
 
 // Pages of PageControl, in tab order.
 enum MainPage {
@@ -46,6 +49,7 @@ public:
     QGroupBox *GrpRegisters;
     QTabWidget *PageControl;
     std::array<QWidget *, MainPageCount> Tabs;
+    std::array<RegisterPage *, RegisterPageCount> RegisterPages; // the first seven tabs
 
     QGroupBox *GrpSPI;
     std::array<QLabel *, 5> StaticSPI;
@@ -56,12 +60,17 @@ public:
     // Raised when the user selects another page; setting the page in code does not raise it.
     void PageControlChange();
 
+    const PendingTelegram &pendingTelegram() const { return m_pending; }
+
 private:
     void buildOutline();
     void FormCreate();
     void removeSizeAndMaximize();
     void showPageSilently(int index);
     void centreOnDesktop();
+    void showPendingAddress(uint8_t addressByte);
+    void showPendingValue(int32_t value);
 
     BytePort *m_port;
+    PendingTelegram m_pending;
 };

@@ -70,11 +70,12 @@ void TestEval836Main::frameAndOutline()
         {"GrpRegisters", {8, 103, 641, 530}, " KRV836 Registers "},
         {"PageControl", {16, 16, 609, 433}, {}},
         {"GrpSPI", {364, 455, 261, 66}, " SPI Telegramme "},
-        {"StaticSPI0", {16, 24, 22, 23}, "88"},
-        {"StaticSPI1", {44, 24, 22, 23}, "88"},
-        {"StaticSPI2", {72, 24, 22, 23}, "88"},
-        {"StaticSPI3", {100, 24, 22, 23}, "88"},
-        {"StaticSPI4", {128, 24, 22, 23}, "88"},
+        // Start-up replaced the layout's "88" by the telegram of the first register, MODE.
+        {"StaticSPI0", {16, 24, 22, 23}, "80"},
+        {"StaticSPI1", {44, 24, 22, 23}, "00"},
+        {"StaticSPI2", {72, 24, 22, 23}, "00"},
+        {"StaticSPI3", {100, 24, 22, 23}, "00"},
+        {"StaticSPI4", {128, 24, 22, 23}, "00"},
         {"BtnSend", {172, 24, 75, 25}, "&Send"},
     };
     for (const Place &p : places) {

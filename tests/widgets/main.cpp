@@ -4,5 +4,6 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return runTestClasses<TestEval836Utils, TestMessageBox, TestErrorReport>(argc, argv);
+    return runTestClasses<TestEval836Utils, TestMessageBox, TestErrorReport, TestControls, TestCheckComboBin>(
+        argc, argv);
 }

@@ -1,0 +1,76 @@
+// One register page, built from its page table: the " Register " radio group, the " New value "
+// editors, the "Cop&y" button, the " Actual value " displays and the " Read only registers ".
+// It composes the write telegram of the selected register and tells the main window through
+// its two signals.
+#pragma once
+
+#include "registers/RegisterPageTable.h"
+
+#include <QWidget>
+#include <vector>
+
+class QButtonGroup;
+class QGroupBox;
+class QToolButton;
+
+// The name of the property that holds a control's register index (its radio position, or -1).
+inline constexpr char RegisterIndexProperty[] = "registerIndex";
+
+class RegisterPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit RegisterPage(const RegisterPageSpec &spec, QWidget *parent = nullptr);
+
+    const RegisterPageSpec &spec() const { return m_spec; }
+    int selectedPosition() const;
+
+    // The radio group's click: enables the selected register's editors, announces its write
+    // address byte and composes its value.
+    void Select();
+    // A new-value control changed: compose the register it belongs to.
+    void Compose(QObject *control);
+    // "Cop&y": actual values into the editors, then compose the selected register.
+    void Copy();
+
+    QGroupBox *newValueGroup() const { return m_newValue; }
+    QGroupBox *actualValueGroup() const { return m_actualValue; }
+    QGroupBox *readOnlyGroup() const { return m_readOnly; }
+
+signals:
+    void addressSelected(uint8_t addressByte);
+    void valueComposed(int32_t value);
+
+private:
+    struct RowControls {
+        std::vector<QWidget *> editors;
+        std::vector<QWidget *> displays;
+    };
+
+    void buildRows();
+    void buildEditors(const RegisterRow &row, int position, int top);
+    void buildDisplays(const RegisterRow &row, int position, int top);
+    void buildReadOnly(int top);
+    void composeRegister(int position);
+    int32_t valueOf(int position) const;
+    void copyRow(int position);
+
+    template <typename W>
+    W *editor(int position, int slot) const
+    {
+        return static_cast<W *>(m_rows[position].editors[slot]);
+    }
+    template <typename W>
+    W *display(int position, int slot) const
+    {
+        return static_cast<W *>(m_rows[position].displays[slot]);
+    }
+
+    const RegisterPageSpec &m_spec;
+    QGroupBox *m_radioGroup = nullptr;
+    QButtonGroup *m_radios = nullptr;
+    QGroupBox *m_newValue = nullptr;
+    QToolButton *m_copy = nullptr;
+    QGroupBox *m_actualValue = nullptr;
+    QGroupBox *m_readOnly = nullptr;
+    std::vector<RowControls> m_rows;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+class TestRegisterMap : public QObject {
+    Q_OBJECT
+private slots:
+    void writeTelegrams_data();
+    void writeTelegrams();
+    void readTelegramAndReplyValue();
+    void compositeInversesRoundTrip();
+    void catalogueIsConsistent();
+    void pageTablesFollowCatalogue();
+};
+
+class TestRegisterPages : public QObject {
+    Q_OBJECT
+private slots:
+    void startsWithModeSelected();
+    void selectEnablesExactlyItsEditors_data();
+    void selectEnablesExactlyItsEditors();
+    void displaysCarryTheirIndex();
+    void readOnlyGroupsStartState();
+    void typedValuesCompose_data();
+    void typedValuesCompose();
+    void comboAndDropDownCompose();
+    void copyRampMode();
+    void copyEncoderMode();
+    void copySequencerClampsAndComposesSelected();
+    void copyKeepsSelectedRegister();
+    void copySwitchModeBeforeFirstPoll();
+    void pageChangeReselects();
+};

@@ -1,0 +1,63 @@
+#include "widgets/SpinEditText.h"
+
+#include <limits>
+#include <optional>
+
+namespace {
+
+constexpr int64_t Int32Min = std::numeric_limits<int32_t>::min();
+constexpr int64_t Int32Max = std::numeric_limits<int32_t>::max();
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// An optional sign and at least one digit, nothing else, within the 32-bit range.
+std::optional<int32_t> readInt32(QStringView text)
+{
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
+        negative = text.front() == u'-';
+        text = text.mid(1);
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    // The magnitude may reach one past Int32Max, for the most negative value.
+    const int64_t limit = negative ? -Int32Min : Int32Max;
+    int64_t magnitude = 0;
+    for (const QChar c : text) {
+        if (!isAsciiDigit(c))
+            return std::nullopt;
+        magnitude = magnitude * 10 + (c.unicode() - u'0');
+        if (magnitude > limit)
+            return std::nullopt;
+    }
+    return static_cast<int32_t>(negative ? -magnitude : magnitude);
+}
+
+} // namespace
+
+bool SpinEditAcceptsChar(QChar c, QChar decimalSeparator)
+{
+    return isAsciiDigit(c) || c == u'+' || c == u'-' || c == decimalSeparator;
+}
+
+// max is part of the editor's range but plays no part here: an unreadable text falls to min only.
+int32_t SpinEditValue(const QString &text, int32_t min, int32_t /*max*/)
+{
+    return readInt32(QStringView(text).trimmed()).value_or(min);
+}
+
+int32_t SpinEditClamp(int64_t value, int32_t min, int32_t max)
+{
+    const bool unbounded = min == 0 && max == 0;
+    const int64_t low = unbounded ? Int32Min : min;
+    const int64_t high = unbounded ? Int32Max : max;
+    // Lower bound first, so that a range given upside down still yields a defined result.
+    if (value < low)
+        return static_cast<int32_t>(low);
+    if (value > high)
+        return static_cast<int32_t>(high);
+    return static_cast<int32_t>(value);
+}
