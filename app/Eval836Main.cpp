@@ -1,10 +1,17 @@
 #include "app/Eval836Main.h"
 
+#include "link/BoardLink.h"
 #include "link/Comm32.h"
+#include "link/PortNames.h"
+#include "registers/PollDecoders.h"
 #include "registers/RegisterPage.h"
+#include "registers/StatusPoll.h"
 #include "widgets/Application.h"
+#include "widgets/KRVLMsgBox.h"
+#include "widgets/LedLittle.h"
 #include "widgets/NumberFormat.h"
 
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -68,17 +75,40 @@ QLabel *sunkenStatic(QWidget *parent)
 
 } // namespace
 
-TFormEval836Main::TFormEval836Main(BytePort *port, QWidget *parent)
+namespace {
+const char *const kStatusLeds[] = {"LedStatusTargPos", "LedStatusTargVel", "LedStatusVelZero",
+                                   "LedStatusEncWarndist"};
+const char *const kSwitchStatusLeds[] = {"LedStopSwitchLeft",  "LedStopSwitchRight", "LedLatchLeftReady",
+                                         "LedLatchRightReady", "LedStopLeftEvent",   "LedStopRightEvent",
+                                         "LedStopLoadSentry"};
+const char *const kDriverStatusLeds[] = {"LedDriverStatusError", "LedDriverStatusOTPW", "LedDriverStatusStall"};
+const QString CommunicationError = QStringLiteral("Communication error!");
+} // namespace
+
+TFormEval836Main::TFormEval836Main(BytePort *port, const MillisecondClock *clock, const QStringList &extraPorts,
+                                   QWidget *parent)
     : QWidget(parent)
     , m_port(port ? port : new Comm32(this))
+    , m_ownClock(clock ? nullptr : std::make_unique<SteadyMillisecondClock>())
+    , m_link(new BoardLink(*m_port, clock ? *clock : *m_ownClock, this))
+    , m_poll(new StatusPoll(*m_link, this))
 {
     buildOutline();
-    FormCreate();
+    FormCreate(extraPorts);
 }
 
 TFormEval836Main::~TFormEval836Main()
 {
+    m_link->abortOperation();
     m_port->close();
+}
+
+template <typename T>
+T *TFormEval836Main::control(const char *name) const
+{
+    T *widget = findChild<T *>(QString::fromLatin1(name));
+    Q_ASSERT_X(widget, "TFormEval836Main", name);
+    return widget;
 }
 
 void TFormEval836Main::buildOutline()
@@ -138,17 +168,178 @@ void TFormEval836Main::buildOutline()
     TimerActions->setInterval(5);
 }
 
-void TFormEval836Main::FormCreate()
+void TFormEval836Main::FormCreate(const QStringList &extraPorts)
 {
     removeSizeAndMaximize();
     FixNumberFormat();
     setLocale(ProgramNumberLocale()); // controls built before the format was fixed follow it too
-    // The status poll table, port discovery and the RAM grid join start-up here as they are
-    // built: poll wiring and port list before the first page, RAM grid headers after it.
+    wirePollTable();
+    listPorts(extraPorts);
     showPageSilently(PageRampGen);
     RegisterPages[PageRampGen]->Select(); // its first register and telegram
-
+    // The RAM grid's headers are written here once the RAM page exists.
+    bindLinkControls();
     centreOnDesktop();
+}
+
+void TFormEval836Main::wirePollTable()
+{
+    for (int i = 0; i < StatusPoll::EntryCount; ++i)
+        if (const char *name = m_poll->entry(i).Display)
+            m_pollDisplays[i] = control<QLabel>(name);
+    connect(m_poll, &StatusPoll::entryRead, this, &TFormEval836Main::showPolledValue);
+    connect(m_poll, &StatusPoll::communicationError, this,
+            [this] { StaticConnection->setText(CommunicationError); });
+}
+
+void TFormEval836Main::listPorts(const QStringList &ports)
+{
+    CbComPort->addItems(ports);
+    // The board's port is preselected; with several, the last one.
+    for (int i = 0; i < CbComPort->count(); ++i)
+        if (CbComPort->itemText(i).contains(QStringLiteral("Eval-836")))
+            CbComPort->setCurrentIndex(i);
+}
+
+void TFormEval836Main::bindLinkControls()
+{
+    m_checkEncStatus = control<QPushButton>("BtnCheckEncStatus");
+    m_checkSwitchStatus = control<QPushButton>("BtnCheckSwitchStatus");
+    m_continuousCheck = control<QCheckBox>("CheckSwitchStatusContinous");
+
+    ConnectHandler(BtnOpen, &QPushButton::clicked, this, &TFormEval836Main::BtnOpenClick);
+    ConnectHandler(BtnClose, &QPushButton::clicked, this, &TFormEval836Main::BtnCloseClick);
+    ConnectHandler(BtnSend, &QPushButton::clicked, this, &TFormEval836Main::BtnSendClick);
+    ConnectHandler(TimerActions, &QTimer::timeout, m_poll, &StatusPoll::TimerActionsTimer);
+    ConnectHandler(m_checkEncStatus, &QPushButton::clicked, m_poll, &StatusPoll::BtnCheckEncStatusClick);
+    ConnectHandler(m_checkSwitchStatus, &QPushButton::clicked, m_poll, &StatusPoll::BtnCheckSwitchStatusClick);
+    connect(m_continuousCheck, &QCheckBox::toggled, m_poll, &StatusPoll::CheckSwitchStatusContinousClick);
+    connect(m_port, &BytePort::deviceLost, this, [this] { RunHandler([this] { portLost(); }); });
+}
+
+void TFormEval836Main::showPolledValue(int entry, uint32_t word)
+{
+    const PollEntry &e = m_poll->entry(entry);
+    if (QLabel *display = m_pollDisplays[entry]) {
+        display->setText(PollDecimalText(word, e.SignBit));
+        return;
+    }
+    switch (e.Decoder) {
+    case PollDecoder::ModeBits:
+        control<QLabel>("StaticMode")->setText(ModeBitsText(word));
+        break;
+    case PollDecoder::StatusLeds:
+        setLeds(kStatusLeds, BitLeds(word, Bits::Status));
+        break;
+    case PollDecoder::SwitchMode:
+        control<QLabel>("StaticSwitchMode")->setText(SwitchModeText(word));
+        break;
+    case PollDecoder::SwitchStatusLeds:
+        setLeds(kSwitchStatusLeds, BitLeds(word, Bits::SwitchStatus));
+        break;
+    case PollDecoder::SequencerMode: {
+        const SequencerModeView view = SequencerMode(word);
+        control<TODLedLittle>("LedSeqMode")->setLedColor(view.stopLed);
+        control<QLabel>("StaticSeqMode")->setText(view.divider);
+        break;
+    }
+    case PollDecoder::DriverStatusLeds:
+        setLeds(kDriverStatusLeds, BitLeds(word, Bits::DriverStatus));
+        break;
+    case PollDecoder::ChipVersion:
+        StaticConnection->setText(ChipVersionText(word));
+        break;
+    case PollDecoder::InterruptFlags:
+        control<QLabel>("StaticInterruptFlags")->setText(InterruptFlagsText(word));
+        break;
+    case PollDecoder::None:
+        break;
+    }
+}
+
+void TFormEval836Main::setLeds(std::span<const char *const> names, const QList<TLedLittleColor> &colours)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        control<TODLedLittle>(names[i])->setLedColor(colours[qsizetype(i)]);
+}
+
+void TFormEval836Main::BtnOpenClick()
+{
+    const QString device = DeviceNameForPort(ExtractField(CbComPort->currentText(), QStringLiteral(" "), 1));
+    if (!m_port->open(device)) {
+        ShowMessageBox(QStringLiteral("Could not open port \"%1\"!").arg(device), MessageKind::Error,
+                       ButtonSet({MessageButton::OK}), 0);
+        return;
+    }
+    BtnOpen->setEnabled(false);
+    CbComPort->setEnabled(false);
+    BtnClose->setEnabled(true);
+    m_link->setLinkReady(true);
+    BtnSend->setEnabled(true);
+    TimerActions->start();
+    m_checkEncStatus->setEnabled(true);
+    m_checkSwitchStatus->setEnabled(true);
+    m_continuousCheck->setEnabled(true);
+}
+
+void TFormEval836Main::BtnCloseClick()
+{
+    TimerActions->stop();
+    BtnSend->setEnabled(false);
+    m_checkEncStatus->setEnabled(false);
+    m_checkSwitchStatus->setEnabled(false);
+    m_continuousCheck->setEnabled(false);
+    m_continuousCheck->setChecked(false);
+    m_link->abortOperation(); // an exchange waiting for the board ends now
+    m_port->close();
+    BtnClose->setEnabled(false);
+    CbComPort->setEnabled(true);
+    BtnOpen->setEnabled(true);
+}
+
+void TFormEval836Main::portLost()
+{
+    if (!m_port->isOpen())
+        return;
+    BtnCloseClick();
+    StaticConnection->setText(CommunicationError);
+}
+
+void TFormEval836Main::BtnSendClick()
+{
+    if (!m_link->beginOperation())
+        return; // one exchange at a time
+    // The register sent is the one selected when the user clicked, whatever is shown later.
+    const int page = PageControl->currentIndex();
+    const int position = page < RegisterPageCount ? RegisterPages[page]->selectedPosition() : -1;
+    const PendingTelegram sent = m_pending;
+
+    TimerActions->stop();
+    m_link->WaitForLink();
+    const std::optional<ReplyFrame> reply =
+        m_link->operationAborted() ? std::nullopt
+                                   : m_link->Exchange(MakePayload(sent.address, uint32_t(sent.value)));
+    const bool closed = m_link->operationAborted();
+    m_link->endOperation();
+    if (closed) {
+        // The port was closed while waiting; closing set the window's state. A reply still
+        // expected must not be taken for the answer to the next poll request.
+        m_link->setCaptureReply(false);
+        return;
+    }
+
+    // Status 100 is how the board says it carried out the request.
+    if (reply && ReplyStatus(*reply) == ReplyStatusGood) {
+        if (position >= 0)
+            RegisterPages[page]->ShowSent(position, sent.value);
+    } else {
+        StaticConnection->setText(CommunicationError);
+        ShowMessageBox(CommunicationError, MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
+        m_link->setCaptureReply(false);
+        m_link->setLinkReady(true);
+    }
+    if (m_port->isOpen())
+        TimerActions->start();
 }
 
 void TFormEval836Main::removeSizeAndMaximize()

@@ -4,11 +4,19 @@
 #pragma once
 
 #include "registers/RegisterMap.h"
+#include "widgets/LedColor.h"
 
+#include <span>
+
+#include <QStringList>
 #include <QWidget>
 #include <array>
+#include <memory>
 
+class BoardLink;
 class BytePort;
+class MillisecondClock;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -16,6 +24,7 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class RegisterPage;
+class StatusPoll;
 
 // Pages of PageControl, in tab order.
 enum MainPage {
@@ -33,8 +42,11 @@ enum MainPage {
 class TFormEval836Main : public QWidget {
     Q_OBJECT
 public:
-    // port: the board's serial port; a Comm32 owned by the window when none is given.
-    explicit TFormEval836Main(BytePort *port = nullptr, QWidget *parent = nullptr);
+    // port: the board's serial port, a Comm32 owned by the window when none is given; clock: the
+    // link's millisecond clock, the system's when none is given; extraPorts: entries listed
+    // besides the ports found on the system (a simulator, a device named on the command line).
+    explicit TFormEval836Main(BytePort *port = nullptr, const MillisecondClock *clock = nullptr,
+                              const QStringList &extraPorts = {}, QWidget *parent = nullptr);
     ~TFormEval836Main() override;
 
     static constexpr int ClientWidth = 662;
@@ -60,17 +72,38 @@ public:
     // Raised when the user selects another page; setting the page in code does not raise it.
     void PageControlChange();
 
+    void BtnOpenClick();
+    void BtnCloseClick();
+    void BtnSendClick();
+
     const PendingTelegram &pendingTelegram() const { return m_pending; }
+    BoardLink &link() const { return *m_link; }
+    StatusPoll &poll() const { return *m_poll; }
 
 private:
     void buildOutline();
-    void FormCreate();
+    void FormCreate(const QStringList &extraPorts);
     void removeSizeAndMaximize();
     void showPageSilently(int index);
     void centreOnDesktop();
     void showPendingAddress(uint8_t addressByte);
     void showPendingValue(int32_t value);
+    void wirePollTable();
+    void listPorts(const QStringList &ports);
+    void bindLinkControls();
+    void showPolledValue(int entry, uint32_t word);
+    void setLeds(std::span<const char *const> names, const QList<TLedLittleColor> &colours);
+    void portLost();
+    template <typename T = QWidget>
+    T *control(const char *name) const;
 
     BytePort *m_port;
+    std::unique_ptr<MillisecondClock> m_ownClock;
+    BoardLink *m_link;
+    StatusPoll *m_poll;
     PendingTelegram m_pending;
+    std::array<QLabel *, 20> m_pollDisplays{};
+    QPushButton *m_checkEncStatus;
+    QPushButton *m_checkSwitchStatus;
+    QCheckBox *m_continuousCheck;
 };

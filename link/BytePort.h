@@ -29,4 +29,6 @@ public:
 signals:
     // Bytes have arrived; count is the number waiting now.
     void bytesReceived(qint64 count);
+    // The device stopped working (unplugged, hung up); raised once, after the current event.
+    void deviceLost();
 };

@@ -1,12 +1,29 @@
 #include "link/Comm32.h"
 
 #include <QSerialPort>
+#include <QTimer>
 
 Comm32::Comm32(QObject *parent)
     : BytePort(parent)
     , m_port(new QSerialPort(this))
 {
     connect(m_port, &QSerialPort::readyRead, this, [this] { emit bytesReceived(m_port->bytesAvailable()); });
+    connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) { portError(error); });
+}
+
+void Comm32::portError(int error)
+{
+    // An unplugged device floods read errors rather than raising one resource error: report the
+    // loss once, after the notification that raised it has returned.
+    const bool lost = error == QSerialPort::ReadError || error == QSerialPort::WriteError
+                      || error == QSerialPort::ResourceError;
+    if (!lost || !m_port->isOpen() || m_lostReported)
+        return;
+    m_lostReported = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_port->isOpen())
+            emit deviceLost();
+    });
 }
 
 Comm32::~Comm32()
@@ -26,6 +43,7 @@ bool Comm32::open(const QString &device)
     m_port->setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port->open(QIODevice::ReadWrite))
         return false;
+    m_lostReported = false;
     m_port->setDataTerminalReady(true);
     m_port->setRequestToSend(true);
     m_port->clear(); // bytes left over from an earlier session are not replies
@@ -45,7 +63,9 @@ void Comm32::close()
 
 qint64 Comm32::write(const QByteArray &data)
 {
-    return m_port->write(data);
+    const qint64 written = m_port->write(data);
+    m_port->flush();
+    return written;
 }
 
 QByteArray Comm32::read(qint64 maxCount)
@@ -60,5 +80,7 @@ qint64 Comm32::bytesWaiting() const
 
 qint64 Comm32::outputQueueCount() const
 {
+    // Qt sends its buffer from the event loop; hand it to the driver now, without blocking.
+    m_port->flush();
     return m_port->bytesToWrite();
 }

@@ -24,5 +24,8 @@ public:
     QString DeviceName;
 
 private:
+    void portError(int error);
+
     QSerialPort *m_port;
+    bool m_lostReported = false;
 };

@@ -1,5 +1,7 @@
 #include "registers/RegisterPage.h"
 
+#include "registers/PollDecoders.h"
+#include "registers/SendDisplay.h"
 #include "widgets/Application.h"
 #include "widgets/CheckComboBin.h"
 #include "widgets/Eval836Utils.h"
@@ -438,5 +440,38 @@ void RegisterPage::copyRow(int position)
         break;
     case RowKind::Cleared:
         break;
+    }
+}
+
+void RegisterPage::ShowSent(int position, int32_t value)
+{
+    const RegisterRow &row = m_spec.rows[position];
+    const RegisterInfo &reg = RegisterAt(row.address);
+    if (reg.actual != ActualSource::Send)
+        return; // the poll shows it, or nothing does
+
+    if (row.kind == RowKind::CurrentCtrl) {
+        // The two currents and their flags, each as its editor holds it.
+        for (int line = 0; line < 2; ++line) {
+            display<QLabel>(position, 2 * line)->setText(QString::number(editor<IntSpinEdit>(position, 2 * line)->Value()));
+            display<TODLedLittle>(position, 2 * line + 1)
+                ->setLedColor(FlagLed(editor<QCheckBox>(position, 2 * line + 1)->isChecked()));
+        }
+        return;
+    }
+    const QString text = SentValueText(reg, value);
+    for (QLabel *label : m_actualValue->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        if (label->property(RegisterIndexProperty).toInt() == position)
+            label->setText(text);
+
+    for (int other = 0; other < int(m_spec.rows.size()); ++other) {
+        const RegisterRow &otherRow = m_spec.rows[other];
+        for (uint8_t address : AlsoSentTo(row.address))
+            if (otherRow.address == address)
+                display<QLabel>(other, 0)->setText(SentValueText(RegisterAt(address), value));
+        // ENC_MODE's decimal-divisor bit chooses the label after the ENC_CONST value.
+        if (row.address == Reg::ENC_MODE && otherRow.suffixName)
+            m_actualValue->findChild<QLabel *>(QString::fromLatin1(otherRow.suffixName))
+                ->setText(EncoderDivisorText(value));
     }
 }

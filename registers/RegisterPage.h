@@ -31,6 +31,9 @@ public:
     void Compose(QObject *control);
     // "Cop&y": actual values into the editors, then compose the selected register.
     void Copy();
+    // The register at position was written with value: show it as its actual value where the
+    // page shows the last value sent.
+    void ShowSent(int position, int32_t value);
 
     QGroupBox *newValueGroup() const { return m_newValue; }
     QGroupBox *actualValueGroup() const { return m_actualValue; }

@@ -1,0 +1,114 @@
+#include "link/BoardLink.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+
+BoardLink::BoardLink(BytePort &port, const MillisecondClock &clock, QObject *parent)
+    : QObject(parent)
+    , m_port(port)
+    , m_clock(clock)
+{
+    connect(&m_port, &BytePort::bytesReceived, this, &BoardLink::Comm32RxChar);
+}
+
+bool BoardLink::SendCommandFrame(const CommandPayload &payload)
+{
+    const CommandFrame frame = MakeCommandFrame(payload);
+    if (!m_port.isOpen())
+        return false;
+    const uint32_t start = m_clock.now();
+    while (m_port.outputQueueCount() > 0)
+        if (ElapsedMs(m_clock.now(), start) > OutputDrainLimitMs)
+            return false;
+    // Whatever waits now came before this request: a late reply or a broken one. It must not be
+    // taken for the answer to this request.
+    if (m_port.bytesWaiting() > 0)
+        m_port.read(m_port.bytesWaiting());
+    m_linkReady = false;
+    m_port.write(QByteArray(reinterpret_cast<const char *>(frame.data()), FrameSize));
+    return true;
+}
+
+void BoardLink::Comm32RxChar(qint64 Count)
+{
+    if (Count < FrameSize)
+        return; // the rest of the reply is still on its way
+    const QByteArray bytes = m_port.read(std::max(Count, m_port.bytesWaiting()));
+    // Several whole frames: an earlier reply came late together with this one; the newest is
+    // the answer. Anything else cannot be framed; the time limits recover the link.
+    if (bytes.size() < FrameSize || bytes.size() % FrameSize != 0)
+        return;
+    // Nothing is in flight: the bytes answer no request.
+    if (m_linkReady && !m_captureReply)
+        return;
+
+    ReplyFrame reply;
+    std::copy(bytes.end() - FrameSize, bytes.end(), reply.begin());
+    if (m_captureReply) {
+        m_capturedReply = reply;
+        m_linkReady = true;
+        m_captureReply = false;
+        return;
+    }
+    if (ReplyStatus(reply) == ReplyStatusGood)
+        emit pollReplyReceived(reply);
+}
+
+bool BoardLink::CheckWatchdog()
+{
+    if (ElapsedMs(m_clock.now(), m_lastPollSendTime) <= ReplyLimitMs)
+        return false;
+    m_linkReady = true;
+    return true;
+}
+
+void BoardLink::WaitForLink()
+{
+    const uint32_t start = m_clock.now();
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    QCoreApplication::processEvents();
+    while (!m_linkReady && !m_operationAborted) {
+        const uint32_t elapsed = ElapsedMs(m_clock.now(), start);
+        if (elapsed > ReplyLimitMs)
+            return;
+        // Sleep until the next event (the reply's notification, a click, a repaint) or until the
+        // limit has passed, then look at the flag again.
+        wake.start(int(ReplyLimitMs - elapsed + 1));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+std::optional<ReplyFrame> BoardLink::Exchange(const CommandPayload &payload)
+{
+    m_captureReply = true;
+    if (!SendCommandFrame(payload))
+        return std::nullopt;
+    WaitForLink();
+    if (!m_linkReady)
+        return std::nullopt;
+    return m_capturedReply;
+}
+
+bool BoardLink::beginOperation()
+{
+    if (m_operationRunning)
+        return false;
+    m_operationRunning = true;
+    m_operationAborted = false;
+    return true;
+}
+
+void BoardLink::endOperation()
+{
+    m_operationRunning = false;
+    m_operationAborted = false;
+}
+
+void BoardLink::abortOperation()
+{
+    if (m_operationRunning)
+        m_operationAborted = true;
+}

@@ -1,0 +1,71 @@
+// The board link: one CommandFrame in flight at a time, each answered by one 9-byte ReplyFrame.
+// A reply goes either to a caller that waits for it (CaptureReply) or to the status poll; the
+// watchdog frees the link when a poll reply is late, and WaitForLink lets a caller wait for its
+// reply with the event queue running.
+#pragma once
+
+#include "link/BytePort.h"
+#include "link/Frames.h"
+#include "link/MillisecondClock.h"
+
+#include <QObject>
+#include <optional>
+
+class BoardLink : public QObject {
+    Q_OBJECT
+public:
+    static constexpr uint32_t ReplyLimitMs = 1000;       // a reply later than this is lost
+    static constexpr uint32_t OutputDrainLimitMs = 1000; // a port that does not send for this long is stuck
+
+    BoardLink(BytePort &port, const MillisecondClock &clock, QObject *parent = nullptr);
+
+    bool LinkReady() const { return m_linkReady; }
+    void setLinkReady(bool ready) { m_linkReady = ready; }
+    bool CaptureReply() const { return m_captureReply; }
+    void setCaptureReply(bool capture) { m_captureReply = capture; }
+    const ReplyFrame &CapturedReply() const { return m_capturedReply; }
+    uint32_t LastPollSendTime() const { return m_lastPollSendTime; }
+    void setLastPollSendTime(uint32_t ms) { m_lastPollSendTime = ms; }
+    uint32_t now() const { return m_clock.now(); }
+
+    // Appends the checksum, waits for the port's output queue to drain, clears LinkReady and
+    // writes the 9 bytes. Returns false, writing nothing, when the queue does not drain within
+    // OutputDrainLimitMs or the port is closed.
+    bool SendCommandFrame(const CommandPayload &payload);
+
+    // Bytes arrived; Count is the number waiting.
+    void Comm32RxChar(qint64 Count);
+
+    // Frees a link whose poll reply is more than ReplyLimitMs late; true when it did.
+    bool CheckWatchdog();
+
+    // Runs the event queue until LinkReady is set, more than ReplyLimitMs have passed, or the
+    // current operation was ended. Blocks between events instead of spinning.
+    void WaitForLink();
+
+    // A caller's request: capture the next reply, send, wait. The reply, or nothing when none
+    // came in time (then CaptureReply is still set and LinkReady false).
+    std::optional<ReplyFrame> Exchange(const CommandPayload &payload);
+
+    // One operation (a register send, a RAM transfer) at a time. Begin refuses while one runs.
+    bool beginOperation();
+    void endOperation();
+    bool operationRunning() const { return m_operationRunning; }
+    // Ends the running operation's waits at once (the port was closed under it).
+    void abortOperation();
+    bool operationAborted() const { return m_operationAborted; }
+
+signals:
+    // A reply with status 100 that no caller waits for: the status poll's.
+    void pollReplyReceived(const ReplyFrame &reply);
+
+private:
+    BytePort &m_port;
+    const MillisecondClock &m_clock;
+    bool m_linkReady = false;
+    bool m_captureReply = false;
+    ReplyFrame m_capturedReply{};
+    uint32_t m_lastPollSendTime = 0;
+    bool m_operationRunning = false;
+    bool m_operationAborted = false;
+};

@@ -1,0 +1,26 @@
+#include "link/PortNames.h"
+
+QString ExtractField(const QString &Text, const QString &Separator, int Index)
+{
+    QString rest = Text;
+    QString result;
+    for (int i = 0; i < Index; ++i) {
+        qsizetype p = rest.indexOf(Separator);
+        if (p < 0)
+            p = rest.size();
+        result = rest.left(p);
+        rest = rest.mid(p + 1);
+    }
+    return result;
+}
+
+QString DeviceNameForPort(const QString &portName)
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("\\\\.\\") + portName;
+#else
+    if (portName.startsWith(QLatin1Char('/')))
+        return portName;
+    return QStringLiteral("/dev/") + portName;
+#endif
+}

@@ -1,0 +1,12 @@
+// Port names as the connection group lists them and device names as the serial port opens them.
+#pragma once
+
+#include <QString>
+
+// The Index-th field of Text cut at Separator (1 = up to the first separator); empty when the
+// text runs out first.
+QString ExtractField(const QString &Text, const QString &Separator, int Index);
+
+// The device to open for a listed port name: "\\.\COM3" on Windows; "/dev/ttyUSB0" for a tty
+// name elsewhere, and a full path unchanged.
+QString DeviceNameForPort(const QString &portName);

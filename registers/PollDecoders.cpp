@@ -1,0 +1,55 @@
+#include "registers/PollDecoders.h"
+
+#include "widgets/Eval836Utils.h"
+
+namespace {
+QString hex(uint32_t value, int digits)
+{
+    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+}
+} // namespace
+
+QString PollDecimalText(uint32_t word, int signBit)
+{
+    return QString::number(SignExtend(int32_t(word), signBit));
+}
+
+QString ModeBitsText(uint32_t word)
+{
+    return IntToBin(word, 10);
+}
+
+QString SwitchModeText(uint32_t word)
+{
+    return IntToBin(word & 0xFFFF, 14);
+}
+
+QString InterruptFlagsText(uint32_t word)
+{
+    return IntToBin(word & 0xFF, 8);
+}
+
+TLedLittleColor FlagLed(bool set)
+{
+    return TLedLittleColor(SelectByFlag(set, lcCyan, lcDarkCyan));
+}
+
+QList<TLedLittleColor> BitLeds(uint32_t word, std::span<const BitCaption> bits)
+{
+    QList<TLedLittleColor> leds;
+    for (const BitCaption &bit : bits)
+        leds << FlagLed((word >> bit.bit) & 1u);
+    return leds;
+}
+
+SequencerModeView SequencerMode(uint32_t word)
+{
+    const SeqModeFields fields = SeqModeFieldsOf(word);
+    return {FlagLed(fields.stop), QString::number(fields.divider)};
+}
+
+QString ChipVersionText(uint32_t word)
+{
+    return QStringLiteral("KRV") + hex((word >> 12) & 0xFFF, 3) + QStringLiteral(" V") + hex((word >> 8) & 0xF, 1)
+           + QLatin1Char('.') + hex(word & 0xFF, 2);
+}

@@ -1,0 +1,82 @@
+#include "registers/StatusPoll.h"
+
+#include "registers/RegisterMap.h"
+
+namespace {
+
+using D = PollDecoder;
+
+// The fixed cycle; groups only ever matter by their sign.
+constexpr std::array<PollEntry, StatusPoll::EntryCount> kPollTable{{
+    {Reg::MODE, 0, 0, nullptr, D::ModeBits},
+    {Reg::X_ACTUAL, 0, 0, "StaticXActual", D::None},
+    {Reg::V_ACTUAL, 0, 0, "StaticVActual", D::None},
+    {Reg::STATUS, 0, 0, nullptr, D::StatusLeds},
+    {Reg::A_ACTUAL, 0, 0, "StaticAActual", D::None},
+    {Reg::X_ENC, 0, 1, "StaticXEnc", D::None},
+    {Reg::ENC_STATUS, 0, -1, "StaticEncStatus", D::None},
+    {Reg::ENC_LATCH, 0, 1, "StaticEncLatch", D::None},
+    {Reg::X_LATCH, 0, 1, "StaticXLatch", D::None},
+    {Reg::VENC_US_POS, 0, 1, "StaticVEncUSPos", D::None},
+    {Reg::PID_E, 24, 2, "StaticPidE", D::None},
+    {Reg::PID_V_ACTUAL, 0, 2, "StaticPidVActual", D::None},
+    {Reg::MICROSTEP_ADDR, 0, 3, "StaticMicrostepAddr", D::None},
+    {Reg::SWITCH_MODE, 0, 4, nullptr, D::SwitchMode},
+    {Reg::SWITCH_STATUS, 0, -1, nullptr, D::SwitchStatusLeds},
+    {Reg::SEQ_MODE, 0, 5, nullptr, D::SequencerMode},
+    {Reg::STALL_VALUE, 0, 5, "StaticStallThreshold", D::None},
+    {Reg::DRIVER_STATUS_FLAGS, 0, 5, nullptr, D::DriverStatusLeds},
+    {Reg::CHIP_VERSION, 0, 0, nullptr, D::ChipVersion},
+    {Reg::INTERRUPT_FLAG, 0, 5, nullptr, D::InterruptFlags},
+}};
+
+} // namespace
+
+StatusPoll::StatusPoll(BoardLink &link, QObject *parent)
+    : QObject(parent)
+    , m_link(link)
+    , m_table(kPollTable)
+{
+    connect(&m_link, &BoardLink::pollReplyReceived, this, &StatusPoll::ProcessPollReply);
+}
+
+void StatusPoll::TimerActionsTimer()
+{
+    if (m_link.LinkReady()) {
+        if (m_link.SendCommandFrame(MakePayload(m_table[m_pollIndex].Address, 0)))
+            m_link.setLastPollSendTime(m_link.now());
+        return;
+    }
+    if (m_link.CheckWatchdog())
+        emit communicationError();
+}
+
+void StatusPoll::ProcessPollReply(const ReplyFrame &reply)
+{
+    emit entryRead(m_pollIndex, ReplyData(reply));
+    if (m_pollIndex == EncStatusEntry)
+        m_table[EncStatusEntry].Group = -1; // one read per "Chec&k"
+    if (m_pollIndex == SwitchStatusEntry && !m_continuousSwitchCheck)
+        m_table[SwitchStatusEntry].Group = -1;
+    do
+        m_pollIndex = m_pollIndex == EntryCount - 1 ? 0 : m_pollIndex + 1;
+    while (m_table[m_pollIndex].Group < 0);
+    m_link.setLinkReady(true);
+}
+
+void StatusPoll::BtnCheckEncStatusClick()
+{
+    m_table[EncStatusEntry].Group = 1;
+}
+
+void StatusPoll::BtnCheckSwitchStatusClick()
+{
+    m_table[SwitchStatusEntry].Group = 4;
+}
+
+void StatusPoll::CheckSwitchStatusContinousClick(bool checked)
+{
+    m_continuousSwitchCheck = checked;
+    if (checked)
+        m_table[SwitchStatusEntry].Group = 4;
+}

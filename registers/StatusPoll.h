@@ -1,0 +1,57 @@
+// The status poll: twenty registers read in turn, one request per timer tick whenever the link
+// is free. Each good reply goes to its entry's display or decoder and the poll moves on to the
+// next entry in the cycle. ENC_STATUS and SWITCH_STATUS are read only on request (and
+// SWITCH_STATUS continuously while asked to).
+#pragma once
+
+#include "link/BoardLink.h"
+
+#include <QObject>
+#include <array>
+
+// Who shows a polled value: a display as decimal text, or a decoder.
+enum class PollDecoder { None, ModeBits, StatusLeds, SwitchMode, SwitchStatusLeds, SequencerMode,
+                         DriverStatusLeds, ChipVersion, InterruptFlags };
+
+struct PollEntry {
+    uint8_t Address;
+    int SignBit;
+    int Group;           // negative: out of the cycle
+    const char *Display; // object name of the static text that shows the value, or none
+    PollDecoder Decoder;
+};
+
+class StatusPoll : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int EntryCount = 20;
+    static constexpr int EncStatusEntry = 6;
+    static constexpr int SwitchStatusEntry = 14;
+
+    explicit StatusPoll(BoardLink &link, QObject *parent = nullptr);
+
+    const PollEntry &entry(int index) const { return m_table[index]; }
+    int PollIndex() const { return m_pollIndex; }
+
+    // The poll timer's tick: the next request when the link is free, else the watchdog.
+    void TimerActionsTimer();
+    void ProcessPollReply(const ReplyFrame &reply);
+
+    void BtnCheckEncStatusClick();
+    void BtnCheckSwitchStatusClick();
+    void CheckSwitchStatusContinousClick(bool checked);
+    // The "C&ontinous check" box was unchecked by closing the port.
+    void setContinuousSwitchCheck(bool checked) { m_continuousSwitchCheck = checked; }
+
+signals:
+    // A good reply for entry index; its display or decoder shows word.
+    void entryRead(int index, uint32_t word);
+    // The watchdog freed a link whose reply did not come.
+    void communicationError();
+
+private:
+    BoardLink &m_link;
+    std::array<PollEntry, EntryCount> m_table;
+    int m_pollIndex = 0;
+    bool m_continuousSwitchCheck = false;
+};
