@@ -5,19 +5,22 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
-// Calls action with the next modal widget that becomes active, once.
-inline void onNextModal(std::function<void(QWidget *)> action)
+// Calls action with the next modal widget that becomes active, once, for as long as the
+// returned watch is kept.
+[[nodiscard]] inline std::unique_ptr<QTimer> onNextModal(std::function<void(QWidget *)> action)
 {
-    auto *timer = new QTimer;
+    auto timer = std::make_unique<QTimer>();
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    QTimer *t = timer.get();
+    QObject::connect(t, &QTimer::timeout, [t, action] {
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
-        timer->stop();
-        timer->deleteLater();
+        t->stop();
         action(modal);
     });
     timer->start();
+    return timer;
 }

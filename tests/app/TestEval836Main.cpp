@@ -1,4 +1,5 @@
 #include "FakePort.h"
+#include "Tests.h"
 
 #include "app/Eval836Main.h"
 
@@ -12,20 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
-class TestEval836Main : public QObject {
-    Q_OBJECT
-private slots:
-    void initTestCase();
-    void numberFormatIgnoresDesktopLocale();
-    void frameAndOutline();
-    void startState();
-    void pagesInOrder();
-    void ramPageDisablesSendAndBlanksTelegram();
-    void sendFollowsPortOnPageChange();
 
-private:
-    static void clickTab(TFormEval836Main &window, int index);
-};
 
 void TestEval836Main::initTestCase()
 {
@@ -164,5 +152,3 @@ void TestEval836Main::sendFollowsPortOnPageChange()
     QVERIFY(!window.BtnSend->isEnabled());
 }
 
-QTEST_MAIN(TestEval836Main)
-#include "TestEval836Main.moc"

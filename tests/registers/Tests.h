@@ -31,3 +31,14 @@ private slots:
     void copySwitchModeBeforeFirstPoll();
     void pageChangeReselects();
 };
+
+class TestStatusPoll : public QObject {
+    Q_OBJECT
+private slots:
+    void cycleSkipsOnRequestEntries();
+    void checkReadsEncoderStatusOnce();
+    void continuousSwitchCheck();
+    void badStatusRepeatsAfterWatchdog();
+    void capturedReplyDoesNotAdvance();
+    void decoders();
+};

@@ -4,5 +4,5 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return runTestClasses<TestRegisterMap, TestRegisterPages>(argc, argv);
+    return runTestClasses<TestRegisterMap, TestRegisterPages, TestStatusPoll>(argc, argv);
 }

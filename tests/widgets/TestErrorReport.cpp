@@ -15,13 +15,14 @@ struct Report {
     QString title;
     QString text;
     bool critical = false;
+    std::unique_ptr<QTimer> watch;
 };
 
 // Records the error box that the next modal loop shows, and closes it.
 Report *expectReport()
 {
     auto *report = new Report;
-    onNextModal([report](QWidget *modal) {
+    report->watch = onNextModal([report](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         if (!box)
             return;

@@ -35,7 +35,7 @@ QPushButton *button(QWidget *dialog, const char *name)
 int runDialog(const QString &text, MessageKind kind, MessageButtons buttons,
               std::function<void(TMessageForm *)> act)
 {
-    onNextModal([act](QWidget *modal) { act(qobject_cast<TMessageForm *>(modal)); });
+    const auto watch = onNextModal([act](QWidget *modal) { act(qobject_cast<TMessageForm *>(modal)); });
     return ShowMessageBox(text, kind, buttons, 0);
 }
 

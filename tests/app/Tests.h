@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+
+class TFormEval836Main;
+
+class TestEval836Main : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void numberFormatIgnoresDesktopLocale();
+    void frameAndOutline();
+    void startState();
+    void pagesInOrder();
+    void ramPageDisablesSendAndBlanksTelegram();
+    void sendFollowsPortOnPageChange();
+
+private:
+    static void clickTab(TFormEval836Main &window, int index);
+};
+
+class TestMainWindowLink : public QObject {
+    Q_OBJECT
+private slots:
+    void openFailureReports();
+    void openAndCloseFollowStateTable();
+    void labelledEntryOpensItsPort();
+    void pollFillsDisplays();
+    void sendShowsValue_data();
+    void sendShowsValue();
+    void sendRulesForSpecialRegisters();
+    void sendFailureReports_data();
+    void sendFailureReports();
+    void secondSendIsRefusedWhileWaiting();
+    void closeDuringSendEndsIt();
+    void lostDeviceClosesPort();
+};
