@@ -1,10 +1,18 @@
 // Program entry: the application with its title, the main window, the event loop.
+//   --simulate       serve a simulated evaluation board on a pseudo-terminal and list it
+//   --port DEVICE    list a serial device that discovery does not find (repeatable)
 #include "app/Eval836Main.h"
 #include "widgets/Application.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+
+#if defined(KRV836_HAS_SIMULATOR)
+#include "sim/PtyBoardServer.h"
+#endif
 
 namespace {
 
@@ -29,7 +37,38 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("KRV836 Evaluation Kit"));
-    TFormEval836Main window;
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption simulateOption(
+        QStringLiteral("simulate"), QStringLiteral("Serve a simulated evaluation board and list it as a port."));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("List <device> as a port (repeatable)."),
+                                        QStringLiteral("device"));
+    parser.addOption(simulateOption);
+    parser.addOption(portOption);
+    parser.process(app);
+
+    QStringList extraPorts = parser.values(portOption);
+#if defined(KRV836_HAS_SIMULATOR)
+    std::unique_ptr<PtyBoardServer> simulator;
+    if (parser.isSet(simulateOption)) {
+        simulator = std::make_unique<PtyBoardServer>();
+        if (!simulator->start()) {
+            std::fprintf(stderr, "krv836-eval: the board simulator could not start: %s\n",
+                         qPrintable(simulator->errorString()));
+            return 1;
+        }
+        extraPorts << simulator->devicePath().remove(QStringLiteral("/dev/")) + QStringLiteral(" Eval-836 board simulator");
+    }
+#else
+    if (parser.isSet(simulateOption)) {
+        std::fprintf(stderr, "krv836-eval: the board simulator needs pseudo-terminals, which this system lacks\n");
+        return 1;
+    }
+#endif
+
+    TFormEval836Main window(nullptr, nullptr, extraPorts);
     window.show();
     return app.exec();
 }

@@ -35,3 +35,11 @@ private slots:
     void closeDuringSendEndsIt();
     void lostDeviceClosesPort();
 };
+
+class TestBoardIntegration : public QObject {
+    Q_OBJECT
+private slots:
+    void pollAndSendOverPseudoTerminal();
+    void droppedReplyRecovers();
+    void hangUpClosesPortOnce();
+};

@@ -4,5 +4,5 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return runTestClasses<TestEval836Main, TestMainWindowLink>(argc, argv);
+    return runTestClasses<TestEval836Main, TestMainWindowLink, TestBoardIntegration>(argc, argv);
 }
