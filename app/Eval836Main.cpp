@@ -2,6 +2,7 @@
 
 #include "link/BoardLink.h"
 #include "link/Comm32.h"
+#include "link/PortDiscovery.h"
 #include "link/PortNames.h"
 #include "registers/PollDecoders.h"
 #include "registers/RegisterPage.h"
@@ -85,7 +86,7 @@ const char *const kDriverStatusLeds[] = {"LedDriverStatusError", "LedDriverStatu
 const QString CommunicationError = QStringLiteral("Communication error!");
 } // namespace
 
-TFormEval836Main::TFormEval836Main(BytePort *port, const MillisecondClock *clock, const QStringList &extraPorts,
+TFormEval836Main::TFormEval836Main(BytePort *port, const MillisecondClock *clock, PortDiscoverer discoverPorts,
                                    QWidget *parent)
     : QWidget(parent)
     , m_port(port ? port : new Comm32(this))
@@ -94,7 +95,7 @@ TFormEval836Main::TFormEval836Main(BytePort *port, const MillisecondClock *clock
     , m_poll(new StatusPoll(*m_link, this))
 {
     buildOutline();
-    FormCreate(extraPorts);
+    FormCreate(discoverPorts);
 }
 
 TFormEval836Main::~TFormEval836Main()
@@ -168,13 +169,13 @@ void TFormEval836Main::buildOutline()
     TimerActions->setInterval(5);
 }
 
-void TFormEval836Main::FormCreate(const QStringList &extraPorts)
+void TFormEval836Main::FormCreate(const PortDiscoverer &discoverPorts)
 {
     removeSizeAndMaximize();
     FixNumberFormat();
     setLocale(ProgramNumberLocale()); // controls built before the format was fixed follow it too
     wirePollTable();
-    listPorts(extraPorts);
+    listPorts(discoverPorts ? discoverPorts() : QStringList());
     showPageSilently(PageRampGen);
     RegisterPages[PageRampGen]->Select(); // its first register and telegram
     // The RAM grid's headers are written here once the RAM page exists.
@@ -195,10 +196,7 @@ void TFormEval836Main::wirePollTable()
 void TFormEval836Main::listPorts(const QStringList &ports)
 {
     CbComPort->addItems(ports);
-    // The board's port is preselected; with several, the last one.
-    for (int i = 0; i < CbComPort->count(); ++i)
-        if (CbComPort->itemText(i).contains(QStringLiteral("Eval-836")))
-            CbComPort->setCurrentIndex(i);
+    CbComPort->setCurrentIndex(PreselectedPort(ports)); // the board's port
 }
 
 void TFormEval836Main::bindLinkControls()

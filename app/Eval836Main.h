@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 class BoardLink;
@@ -42,11 +43,14 @@ enum MainPage {
 class TFormEval836Main : public QWidget {
     Q_OBJECT
 public:
+    // Lists the ports the connection group offers; start-up calls it once.
+    using PortDiscoverer = std::function<QStringList()>;
+
     // port: the board's serial port, a Comm32 owned by the window when none is given; clock: the
-    // link's millisecond clock, the system's when none is given; extraPorts: entries listed
-    // besides the ports found on the system (a simulator, a device named on the command line).
+    // link's millisecond clock, the system's when none is given; discoverPorts: the port list,
+    // none when not given.
     explicit TFormEval836Main(BytePort *port = nullptr, const MillisecondClock *clock = nullptr,
-                              const QStringList &extraPorts = {}, QWidget *parent = nullptr);
+                              PortDiscoverer discoverPorts = {}, QWidget *parent = nullptr);
     ~TFormEval836Main() override;
 
     static constexpr int ClientWidth = 662;
@@ -82,7 +86,7 @@ public:
 
 private:
     void buildOutline();
-    void FormCreate(const QStringList &extraPorts);
+    void FormCreate(const PortDiscoverer &discoverPorts);
     void removeSizeAndMaximize();
     void showPageSilently(int index);
     void centreOnDesktop();

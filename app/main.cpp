@@ -2,6 +2,7 @@
 //   --simulate       serve a simulated evaluation board on a pseudo-terminal and list it
 //   --port DEVICE    list a serial device that discovery does not find (repeatable)
 #include "app/Eval836Main.h"
+#include "link/PlatformPorts.h"
 #include "widgets/Application.h"
 
 #include <QApplication>
@@ -68,7 +69,7 @@ int main(int argc, char *argv[])
     }
 #endif
 
-    TFormEval836Main window(nullptr, nullptr, extraPorts);
+    TFormEval836Main window(nullptr, nullptr, [extraPorts] { return DiscoverPlatformPorts(extraPorts); });
     window.show();
     return app.exec();
 }

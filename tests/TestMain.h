@@ -2,7 +2,7 @@
 // names on the command line run only the classes that have them.
 #pragma once
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QMetaMethod>
 #include <QTest>
 

@@ -30,8 +30,8 @@ struct BoardRig {
     {
         if (!board.start())
             return false;
-        form = std::make_unique<TFormEval836Main>(&port, nullptr,
-                                                  QStringList{board.devicePath() + QStringLiteral(" Eval-836 sim")});
+        const QStringList ports{board.devicePath() + QStringLiteral(" Eval-836 sim")};
+        form = std::make_unique<TFormEval836Main>(&port, nullptr, [ports] { return ports; });
         form->show();
         QTest::mouseClick(form->BtnOpen, Qt::LeftButton);
         return port.isOpen();

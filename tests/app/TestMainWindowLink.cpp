@@ -55,7 +55,7 @@ struct Rig {
 
     explicit Rig(const QStringList &ports = {QStringLiteral("ttyS0"), QStringLiteral("ttyUSB0 KRV836 Eval-836")},
                  const MillisecondClock *clock = nullptr)
-        : form(&port, clock, ports)
+        : form(&port, clock, [ports] { return ports; })
     {
         port.responder = [this](const QByteArray &frame) { return board.answer(frame); };
         form.show();

@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "FakePort.h"
+#include "Tests.h"
 
 #include "link/BoardLink.h"
 #include "link/PortNames.h"
@@ -7,38 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(ReplyFrame)
 
-class TestBoardLink : public QObject {
-    Q_OBJECT
-private slots:
-    void init();
-    void checksums_data();
-    void checksums();
-    void sendWritesFrameAndClearsReady();
-    void replyWaitsForNineBytes();
-    void captureTakesAnyStatus();
-    void badStatusLeavesLinkBusyUntilWatchdog();
-    void watchdogEdges_data();
-    void watchdogEdges();
-    void severalFramesKeepNewest();
-    void unframedBytesAreDropped();
-    void unaskedReplyIsIgnored();
-    void staleBytesAreClearedBeforeSending();
-    void stuckOutputQueueFailsTheSend();
-    void waitReturnsAfterOnePassWhenReady();
-    void waitEndsJustAfterTheLimit();
-    void waitEndsWhenReplyArrives();
-    void abortEndsTheWait();
-    void oneOperationAtATime();
-    void portNames();
 
-private:
-    FakePort *m_port = nullptr;
-    FakeClock *m_clock = nullptr;
-    BoardLink *m_link = nullptr;
-    std::unique_ptr<QObject> m_owner;
-};
 
 void TestBoardLink::init()
 {
@@ -266,5 +237,3 @@ void TestBoardLink::portNames()
 #endif
 }
 
-QTEST_MAIN(TestBoardLink)
-#include "TestBoardLink.moc"

@@ -1,6 +1,8 @@
 #include "TestMain.h"
 #include "Tests.h"
 
+#include <QApplication>
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
