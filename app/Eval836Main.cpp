@@ -4,6 +4,8 @@
 #include "link/Comm32.h"
 #include "link/PortDiscovery.h"
 #include "link/PortNames.h"
+#include "ram/RamPage.h"
+#include "ram/RamTransfer.h"
 #include "registers/PollDecoders.h"
 #include "registers/RegisterPage.h"
 #include "registers/StatusPoll.h"
@@ -13,6 +15,7 @@
 #include "widgets/NumberFormat.h"
 
 #include <QCheckBox>
+#include <QProgressBar>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -140,7 +143,8 @@ void TFormEval836Main::buildOutline()
             connect(RegisterPages[i], &RegisterPage::valueComposed, this, &TFormEval836Main::showPendingValue);
             Tabs[i] = RegisterPages[i];
         } else {
-            Tabs[i] = new QWidget;
+            TabRAMPage = new RamPage;
+            Tabs[i] = TabRAMPage;
         }
         Tabs[i]->setObjectName(QString::fromLatin1(kPageNames[i]));
         PageControl->addTab(Tabs[i], QString::fromLatin1(kPageCaptions[i]));
@@ -178,7 +182,6 @@ void TFormEval836Main::FormCreate(const PortDiscoverer &discoverPorts)
     listPorts(discoverPorts ? discoverPorts() : QStringList());
     showPageSilently(PageRampGen);
     RegisterPages[PageRampGen]->Select(); // its first register and telegram
-    // The RAM grid's headers are written here once the RAM page exists.
     bindLinkControls();
     centreOnDesktop();
 }
@@ -208,6 +211,8 @@ void TFormEval836Main::bindLinkControls()
     ConnectHandler(BtnOpen, &QPushButton::clicked, this, &TFormEval836Main::BtnOpenClick);
     ConnectHandler(BtnClose, &QPushButton::clicked, this, &TFormEval836Main::BtnCloseClick);
     ConnectHandler(BtnSend, &QPushButton::clicked, this, &TFormEval836Main::BtnSendClick);
+    ConnectHandler(TabRAMPage->BtnRAMRead, &QPushButton::clicked, this, &TFormEval836Main::BtnRAMReadClick);
+    ConnectHandler(TabRAMPage->BtnRAMWrite, &QPushButton::clicked, this, &TFormEval836Main::BtnRAMWriteClick);
     ConnectHandler(TimerActions, &QTimer::timeout, m_poll, &StatusPoll::TimerActionsTimer);
     ConnectHandler(m_checkEncStatus, &QPushButton::clicked, m_poll, &StatusPoll::BtnCheckEncStatusClick);
     ConnectHandler(m_checkSwitchStatus, &QPushButton::clicked, m_poll, &StatusPoll::BtnCheckSwitchStatusClick);
@@ -275,6 +280,8 @@ void TFormEval836Main::BtnOpenClick()
     m_link->setLinkReady(true);
     BtnSend->setEnabled(true);
     TimerActions->start();
+    TabRAMPage->BtnRAMRead->setEnabled(true);
+    TabRAMPage->BtnRAMWrite->setEnabled(true);
     m_checkEncStatus->setEnabled(true);
     m_checkSwitchStatus->setEnabled(true);
     m_continuousCheck->setEnabled(true);
@@ -284,6 +291,8 @@ void TFormEval836Main::BtnCloseClick()
 {
     TimerActions->stop();
     BtnSend->setEnabled(false);
+    TabRAMPage->BtnRAMRead->setEnabled(false);
+    TabRAMPage->BtnRAMWrite->setEnabled(false);
     m_checkEncStatus->setEnabled(false);
     m_checkSwitchStatus->setEnabled(false);
     m_continuousCheck->setEnabled(false);
@@ -387,4 +396,82 @@ void TFormEval836Main::showPendingValue(int32_t value)
     const DataBytes bytes = ToDataBytes(value);
     for (int i = 0; i < 4; ++i)
         StaticSPI[i + 1]->setText(HexByte(bytes[i]));
+}
+
+namespace {
+
+// The busy cursor for the whole application while a transfer runs.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { restore(); }
+    void restore()
+    {
+        if (m_shown)
+            QApplication::restoreOverrideCursor();
+        m_shown = false;
+    }
+
+private:
+    bool m_shown = true;
+};
+
+} // namespace
+
+void TFormEval836Main::BtnRAMReadClick()
+{
+    if (!m_link->beginOperation())
+        return; // one exchange at a time
+    TimerActions->stop();
+    m_link->WaitForLink();
+    QProgressBar *progress = TabRAMPage->ProgressBarRAM;
+    progress->setValue(0);
+    BusyCursor busy;
+    const RamTransferResult result = RamTransfer(*m_link).read(
+        [this](int entry, uint16_t value) { TabRAMPage->setEntryText(entry, HexText(value, 3)); },
+        [progress](int n) { progress->setValue(n); });
+    busy.restore();
+    finishTransfer(result);
+}
+
+void TFormEval836Main::BtnRAMWriteClick()
+{
+    if (m_link->operationRunning())
+        return;
+    // Every cell is checked before anything is sent, so a bad table leaves the chip untouched.
+    const std::optional<RamValues> values = RamValuesFromCells(TabRAMPage->cellTexts());
+    if (!values) {
+        ShowMessageBox(QStringLiteral("All cells must be set to valid three-digit hex numbers before!"),
+                       MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
+        return;
+    }
+    if (!m_link->beginOperation())
+        return;
+    TimerActions->stop();
+    m_link->WaitForLink();
+    BusyCursor busy;
+    QProgressBar *progress = TabRAMPage->ProgressBarRAM;
+    progress->setValue(0);
+    const RamTransferResult result =
+        RamTransfer(*m_link).write(*values, [progress](int n) { progress->setValue(n); });
+    busy.restore();
+    finishTransfer(result);
+}
+
+void TFormEval836Main::finishTransfer(const RamTransferResult &result)
+{
+    m_link->endOperation();
+    if (result.aborted) {
+        m_link->setCaptureReply(false); // the port was closed; closing set the window's state
+        return;
+    }
+    if (!result.complete) {
+        // A missing or refused reply: what was read so far stays, nothing made up is shown.
+        StaticConnection->setText(CommunicationError);
+        ShowMessageBox(CommunicationError, MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
+        m_link->setCaptureReply(false);
+        m_link->setLinkReady(true);
+    }
+    if (m_port->isOpen())
+        TimerActions->start();
 }

@@ -24,6 +24,8 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class RamPage;
+struct RamTransferResult;
 class RegisterPage;
 class StatusPoll;
 
@@ -66,6 +68,7 @@ public:
     QTabWidget *PageControl;
     std::array<QWidget *, MainPageCount> Tabs;
     std::array<RegisterPage *, RegisterPageCount> RegisterPages; // the first seven tabs
+    RamPage *TabRAMPage;                                          // the last one
 
     QGroupBox *GrpSPI;
     std::array<QLabel *, 5> StaticSPI;
@@ -79,6 +82,8 @@ public:
     void BtnOpenClick();
     void BtnCloseClick();
     void BtnSendClick();
+    void BtnRAMReadClick();
+    void BtnRAMWriteClick();
 
     const PendingTelegram &pendingTelegram() const { return m_pending; }
     BoardLink &link() const { return *m_link; }
@@ -98,6 +103,8 @@ private:
     void showPolledValue(int entry, uint32_t word);
     void setLeds(std::span<const char *const> names, const QList<TLedLittleColor> &colours);
     void portLost();
+    // Ends a RAM transfer: reports a failed one, frees the link, restarts the poll.
+    void finishTransfer(const RamTransferResult &result);
     template <typename T = QWidget>
     T *control(const char *name) const;
 

@@ -1,0 +1,164 @@
+#include "ram/RamPage.h"
+
+#include "ram/RamFile.h"
+#include "ram/RamTable.h"
+#include "widgets/Application.h"
+#include "widgets/KRVLMsgBox.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <stdexcept>
+
+namespace {
+
+QPushButton *button(QWidget *parent, const QString &caption, const char *name, int left)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(left, 336, 75, 25);
+    return b;
+}
+
+} // namespace
+
+RamPage::RamPage(QWidget *parent)
+    : QWidget(parent)
+{
+    GrpRAM = new QGroupBox(QStringLiteral(" RAM (12 bit hex) "), this);
+    GrpRAM->setObjectName(QStringLiteral("GrpRAM"));
+    GrpRAM->setGeometry(8, 8, 577, 369);
+
+    StringGridRAM = new QTableWidget(RamRows, RamColumns, GrpRAM);
+    StringGridRAM->setObjectName(QStringLiteral("StringGridRAM"));
+    StringGridRAM->setGeometry(16, 16, 548, 293);
+    StringGridRAM->horizontalHeader()->setDefaultSectionSize(30);
+    StringGridRAM->horizontalHeader()->setMinimumSectionSize(20);
+    StringGridRAM->verticalHeader()->setMinimumSectionSize(12);
+    StringGridRAM->verticalHeader()->setDefaultSectionSize(16);
+    StringGridRAM->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGridRAM->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    StringGridRAM->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGridRAM->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    StringGridRAM->setShowGrid(true);
+    QStringList columns;
+    for (int column = 1; column <= RamColumns; ++column)
+        columns << RamColumnHeader(column);
+    QStringList rows;
+    for (int row = 1; row <= RamRows; ++row)
+        rows << RamRowHeader(row);
+    StringGridRAM->setHorizontalHeaderLabels(columns);
+    StringGridRAM->setVerticalHeaderLabels(rows);
+    for (int entry = 0; entry < RamEntries; ++entry) {
+        const RamCell cell = CellOfEntry(entry);
+        StringGridRAM->setItem(cell.row - 1, cell.column - 1, new QTableWidgetItem);
+    }
+
+    ProgressBarRAM = new QProgressBar(GrpRAM);
+    ProgressBarRAM->setObjectName(QStringLiteral("ProgressBarRAM"));
+    ProgressBarRAM->setGeometry(48, 315, 513, 17);
+    ProgressBarRAM->setRange(0, RamEntries - 1);
+    ProgressBarRAM->setValue(0);
+    ProgressBarRAM->setTextVisible(false);
+
+    BtnRAMRead = button(GrpRAM, QStringLiteral("&Read"), "BtnRAMRead", 48);
+    BtnRAMWrite = button(GrpRAM, QStringLiteral("&Write"), "BtnRAMWrite", 136);
+    BtnRAMCalculate = button(GrpRAM, QStringLiteral("C&alculate..."), "BtnRAMCalculate", 264);
+    BtnRAMLoad = button(GrpRAM, QStringLiteral("&Load..."), "BtnRAMLoad", 400);
+    BtnRAMSave = button(GrpRAM, QStringLiteral("S&ave..."), "BtnRAMSave", 488);
+    BtnRAMRead->setEnabled(false);
+    BtnRAMWrite->setEnabled(false);
+    ConnectHandler(BtnRAMLoad, &QPushButton::clicked, this, &RamPage::BtnRAMLoadClick);
+    ConnectHandler(BtnRAMSave, &QPushButton::clicked, this, &RamPage::BtnRAMSaveClick);
+}
+
+QString RamPage::cellText(int column, int row) const
+{
+    if (row == 0)
+        return column == 0 ? QString() : StringGridRAM->horizontalHeaderItem(column - 1)->text();
+    if (column == 0)
+        return StringGridRAM->verticalHeaderItem(row - 1)->text();
+    return StringGridRAM->item(row - 1, column - 1)->text();
+}
+
+QStringList RamPage::cellTexts() const
+{
+    QStringList texts;
+    texts.reserve(RamEntries);
+    for (int entry = 0; entry < RamEntries; ++entry) {
+        const RamCell cell = CellOfEntry(entry);
+        texts << cellText(cell.column, cell.row);
+    }
+    return texts;
+}
+
+void RamPage::setCellTexts(const QStringList &texts)
+{
+    for (int entry = 0; entry < RamEntries && entry < texts.size(); ++entry)
+        setEntryText(entry, texts[entry]);
+}
+
+void RamPage::setEntryText(int entry, const QString &text)
+{
+    const RamCell cell = CellOfEntry(entry);
+    StringGridRAM->item(cell.row - 1, cell.column - 1)->setText(text);
+}
+
+void RamPage::BtnRAMLoadClick()
+{
+    QFileDialog dialog(window(), QStringLiteral("Open KRV836 RAM file"), m_folder,
+                       QStringLiteral("KRV836 RAM files (*.836);;All files (*.*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    m_folder = dialog.directory().absolutePath();
+    loadFile(dialog.selectedFiles().first());
+}
+
+void RamPage::BtnRAMSaveClick()
+{
+    QFileDialog dialog(window(), QStringLiteral("Save KRV836 RAM file"), m_folder,
+                       QStringLiteral("KRV836 RAM file (*.836);;All files (*.*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("836"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    m_folder = dialog.directory().absolutePath();
+    saveFile(dialog.selectedFiles().first());
+}
+
+void RamPage::loadFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    const QByteArray contents = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        ShowMessageBox(QStringLiteral("File load error!"), MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
+        return;
+    }
+    QStringList cells = cellTexts();
+    ApplyRamFile(contents, cells);
+    setCellTexts(cells);
+}
+
+void RamPage::saveFile(const QString &path)
+{
+    // Written beside the old file and put in its place only when complete, so that a failed
+    // save never leaves a half-written table behind.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    file.write(FormatRamFile(cellTexts()));
+    if (!file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+}

@@ -1,0 +1,38 @@
+// Reading and writing the chip's whole sine-wave RAM through the RAM_ACCESS register, one
+// exchange per entry. A read answer comes one telegram late: the reply to the request for entry
+// n carries entry n - 1, so a read sends 8193 requests, entry 8191 twice.
+#pragma once
+
+#include "link/BoardLink.h"
+#include "ram/RamTable.h"
+
+#include <functional>
+
+struct RamTransferResult {
+    bool complete = false;
+    bool aborted = false; // the port was closed under the transfer
+    int failedExchange = -1; // the exchange without a good reply, when neither of the above
+};
+
+class RamTransfer {
+public:
+    explicit RamTransfer(BoardLink &link);
+
+    // cell(entry, value) for each entry read, in order; progress(n) after each exchange.
+    // Stops at the first exchange without a reply with status 100; entries read before stay.
+    RamTransferResult read(const std::function<void(int entry, uint16_t value)> &cell,
+                           const std::function<void(int n)> &progress);
+
+    // Writes every entry in order; stops at the first exchange without a reply with status 100.
+    RamTransferResult write(const RamValues &values, const std::function<void(int n)> &progress);
+
+private:
+    // One exchange; the reply when it came with status 100.
+    std::optional<ReplyFrame> exchange(const CommandPayload &payload);
+
+    BoardLink &m_link;
+};
+
+// Telegrams of the RAM port: the entry index in data bits 31..16, a written value in 15..0.
+CommandPayload RamReadPayload(int entry);
+CommandPayload RamWritePayload(int entry, uint16_t value);
