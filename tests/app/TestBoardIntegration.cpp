@@ -3,15 +3,21 @@
 #include "app/Eval836Main.h"
 #include "link/BoardLink.h"
 #include "link/Comm32.h"
+#include "ram/RamPage.h"
+#include "ram/RamTable.h"
+#include "ModalHelper.h"
+#include "widgets/KRVLMsgBox.h"
 #include "registers/RegisterPage.h"
 #include "sim/BoardModel.h"
 #include "sim/PtyBoardServer.h"
 #include "widgets/IntSpinEdit.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -86,4 +92,73 @@ void TestBoardIntegration::hangUpClosesPortOnce()
     QVERIFY(!rig.form->TimerActions->isActive());
     QTest::qWait(200); // no further reports once the port is closed
     QCOMPARE(lost.count(), 1);
+}
+
+void TestBoardIntegration::ramWriteThenRead()
+{
+    BoardRig rig;
+    QVERIFY(rig.start());
+    RamPage *page = rig.form->TabRAMPage;
+    QStringList cells;
+    for (int entry = 0; entry < RamEntries; ++entry)
+        cells << HexText(uint32_t((entry * 13 + 7) % 4096), 3);
+    page->setCellTexts(cells);
+    QTest::mouseClick(page->BtnRAMWrite, Qt::LeftButton);
+    QCOMPARE(page->ProgressBarRAM->value(), RamEntries - 1);
+    uint16_t written = 0;
+    rig.board.withModel([&written](BoardModel &model) { written = model.ram(1234); });
+    QCOMPARE(written, uint16_t((1234 * 13 + 7) % 4096));
+
+    page->setCellTexts(QStringList(RamEntries, QString()));
+    QTest::mouseClick(page->BtnRAMRead, Qt::LeftButton);
+    QCOMPARE(page->cellTexts(), cells);
+    QVERIFY(rig.form->TimerActions->isActive());
+    QVERIFY(rig.form->link().LinkReady());
+    QVERIFY(!rig.form->link().CaptureReply());
+}
+
+void TestBoardIntegration::droppedReplyStopsRamRead()
+{
+    BoardRig rig;
+    QVERIFY(rig.start());
+    RamPage *page = rig.form->TabRAMPage;
+    rig.board.withModel([](BoardModel &model) {
+        for (int entry = 0; entry < RamEntries; ++entry)
+            model.setRam(entry, uint16_t(0x100 + entry % 0x100));
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
+    rig.form->TimerActions->stop(); // so that the frames counted below are the read's
+    QTest::qWait(20);
+    const uint64_t before = rig.board.framesServed();
+    QString message;
+    const auto watch = onNextModal([&message](QWidget *modal) {
+        message = qobject_cast<TMessageForm *>(modal)->Message->text();
+        qobject_cast<QDialog *>(modal)->done(1);
+    });
+    // Replies to requests 0..100 come, the next one is lost.
+    QTimer trigger;
+    QObject::connect(&trigger, &QTimer::timeout, [&] {
+        if (rig.board.framesServed() - before >= 101) {
+            rig.board.dropNext(1);
+            trigger.stop();
+        }
+    });
+    trigger.start(0);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(page->BtnRAMRead, Qt::LeftButton);
+    QVERIFY(clock.elapsed() < 8000); // one lost reply ends the read, it does not go on for hours
+    QCOMPARE(message, QStringLiteral("Communication error!"));
+    QCOMPARE(rig.connection(), QStringLiteral("Communication error!"));
+    const QStringList cells = page->cellTexts();
+    int filled = 0;
+    for (int entry = 0; entry < RamEntries; ++entry) {
+        if (cells[entry].isEmpty())
+            continue;
+        QCOMPARE(cells[entry], HexText(uint32_t(0x100 + entry % 0x100), 3)); // no cell holds a made-up value
+        ++filled;
+    }
+    QVERIFY(filled >= 100);
+    QVERIFY(filled < RamEntries);
+    QVERIFY(rig.form->TimerActions->isActive());
 }

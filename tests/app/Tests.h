@@ -42,4 +42,15 @@ private slots:
     void pollAndSendOverPseudoTerminal();
     void droppedReplyRecovers();
     void hangUpClosesPortOnce();
+    void ramWriteThenRead();
+    void droppedReplyStopsRamRead();
+};
+
+class TestRamPage : public QObject {
+    Q_OBJECT
+private slots:
+    void outline();
+    void saveAndLoadFiles();
+    void fileErrorsAreReported();
+    void invalidCellStopsWriteBeforeSending();
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+
+class TestRamTable : public QObject {
+    Q_OBJECT
+private slots:
+    void entryCellMapping();
+    void headers();
+    void validCells_data();
+    void validCells();
+    void writeRefusesTableWithBadCell();
+};
+
+class TestRamFile : public QObject {
+    Q_OBJECT
+private slots:
+    void savedFormat();
+    void roundTripUsesTwoDigitMinimum();
+    void emptyCellsSaveAndLoadAsZero();
+    void pieces_data();
+    void pieces();
+    void lineRules();
+    void shortFileFillsFirstColumn();
+};
+
+class TestRamTransfer : public QObject {
+    Q_OBJECT
+private slots:
+    void writeThenReadGivesValuesBack();
+    void readAnswersArriveOneTelegramLate();
+    void readStopsAtMissingReply();
+    void writeStopsAtRefusedReply();
+};
