@@ -5,6 +5,7 @@
 #include "widgets/Application.h"
 #include "widgets/KRVLMsgBox.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -108,6 +109,16 @@ void RamPage::setEntryText(int entry, const QString &text)
 {
     const RamCell cell = CellOfEntry(entry);
     StringGridRAM->item(cell.row - 1, cell.column - 1)->setText(text);
+}
+
+void RamPage::changeEvent(QEvent *event)
+{
+    // Header views take a font of their own from some desktop themes; keep the grid in one font.
+    if (event->type() == QEvent::FontChange) {
+        StringGridRAM->horizontalHeader()->setFont(font());
+        StringGridRAM->verticalHeader()->setFont(font());
+    }
+    QWidget::changeEvent(event);
 }
 
 void RamPage::BtnRAMLoadClick()

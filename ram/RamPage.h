@@ -38,6 +38,9 @@ public:
     void loadFile(const QString &path);
     void saveFile(const QString &path);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QString m_folder; // where the file dialogs open: the folder used last in this run
 };
