@@ -1,5 +1,6 @@
 #include "app/Eval836Main.h"
 
+#include "calc/Eval836Calculate.h"
 #include "link/BoardLink.h"
 #include "link/Comm32.h"
 #include "link/PortDiscovery.h"
@@ -213,6 +214,8 @@ void TFormEval836Main::bindLinkControls()
     ConnectHandler(BtnSend, &QPushButton::clicked, this, &TFormEval836Main::BtnSendClick);
     ConnectHandler(TabRAMPage->BtnRAMRead, &QPushButton::clicked, this, &TFormEval836Main::BtnRAMReadClick);
     ConnectHandler(TabRAMPage->BtnRAMWrite, &QPushButton::clicked, this, &TFormEval836Main::BtnRAMWriteClick);
+    ConnectHandler(TabRAMPage->BtnRAMCalculate, &QPushButton::clicked, this,
+                   &TFormEval836Main::BtnRAMCalculateClick);
     ConnectHandler(TimerActions, &QTimer::timeout, m_poll, &StatusPoll::TimerActionsTimer);
     ConnectHandler(m_checkEncStatus, &QPushButton::clicked, m_poll, &StatusPoll::BtnCheckEncStatusClick);
     ConnectHandler(m_checkSwitchStatus, &QPushButton::clicked, m_poll, &StatusPoll::BtnCheckSwitchStatusClick);
@@ -474,4 +477,27 @@ void TFormEval836Main::finishTransfer(const RamTransferResult &result)
     }
     if (m_port->isOpen())
         TimerActions->start();
+}
+
+void TFormEval836Main::BtnRAMCalculateClick()
+{
+    if (!m_calculator)
+        m_calculator = new TFormEval836Calculate(this);
+    m_calculator->show();
+    m_calculator->raise();
+    m_calculator->activateWindow();
+}
+
+bool TFormEval836Main::event(QEvent *event)
+{
+    if (event->type() != RamCalculatedEvent || !m_calculator)
+        return QWidget::event(event);
+    // The table as the calculator holds it now; negative values show their 32-bit two's complement.
+    const WaveTable &table = m_calculator->table();
+    QStringList cells;
+    cells.reserve(RamEntries);
+    for (int32_t value : table.RamValues)
+        cells << HexText(uint32_t(value), 3);
+    TabRAMPage->setCellTexts(cells);
+    return true;
 }

@@ -25,6 +25,7 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class RamPage;
+class TFormEval836Calculate;
 struct RamTransferResult;
 class RegisterPage;
 class StatusPoll;
@@ -84,10 +85,17 @@ public:
     void BtnSendClick();
     void BtnRAMReadClick();
     void BtnRAMWriteClick();
+    // Opens the waveform calculator, made on first use and shown again later as it was left.
+    void BtnRAMCalculateClick();
+    TFormEval836Calculate *calculator() const { return m_calculator; }
 
     const PendingTelegram &pendingTelegram() const { return m_pending; }
     BoardLink &link() const { return *m_link; }
     StatusPoll &poll() const { return *m_poll; }
+
+protected:
+    // A table from the calculator is ready: it goes into the RAM grid.
+    bool event(QEvent *event) override;
 
 private:
     void buildOutline();
@@ -113,6 +121,7 @@ private:
     BoardLink *m_link;
     StatusPoll *m_poll;
     PendingTelegram m_pending;
+    TFormEval836Calculate *m_calculator = nullptr;
     std::array<QLabel *, 20> m_pollDisplays{};
     QPushButton *m_checkEncStatus;
     QPushButton *m_checkSwitchStatus;

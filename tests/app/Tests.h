@@ -54,3 +54,14 @@ private slots:
     void fileErrorsAreReported();
     void invalidCellStopsWriteBeforeSending();
 };
+
+class TestCalculatorWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void opensOnceAndHidesOnClose();
+    void defaultHarmonicsHandOver();
+    void overflowHandsNothingOver();
+    void negativeValuesAsEightDigits();
+    void expressionMessages();
+    void helpText();
+};

@@ -6,5 +6,5 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return runTestClasses<TestEval836Main, TestMainWindowLink, TestBoardIntegration, TestRamPage>(argc, argv);
+    return runTestClasses<TestEval836Main, TestMainWindowLink, TestBoardIntegration, TestRamPage, TestCalculatorWindow>(argc, argv);
 }

@@ -1,7 +1,8 @@
 #include "TestMain.h"
+#include "Tests.h"
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return 0;
+    return runTestClasses<TestEvaluator, TestWaveform>(argc, argv);
 }

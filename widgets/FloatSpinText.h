@@ -1,0 +1,9 @@
+// The text rules of the floating-point spin field: its value is read from its text ("." as the
+// decimal point, anything that is not a number reads as 0), and a value written is shown
+// rounded to 12 significant digits with 12 decimals (1 shows as 1.000000000000).
+#pragma once
+
+#include <QString>
+
+long double FloatSpinValue(const QString &text);
+QString FloatSpinText(long double value);
