@@ -18,6 +18,8 @@ long double TFloatSpinEdit::Value() const
 void TFloatSpinEdit::setValue(long double value)
 {
     lineEdit()->setText(FloatSpinText(value));
+    // The field is narrower than twelve decimals: show where the number begins.
+    lineEdit()->setCursorPosition(0);
 }
 
 QValidator::State TFloatSpinEdit::validate(QString &input, int &) const
