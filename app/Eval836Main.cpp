@@ -139,7 +139,7 @@ void TFormEval836Main::buildOutline()
     PageControl->tabBar()->setStyle(new CompactTabStyle(PageControl));
     for (int i = 0; i < MainPageCount; ++i) {
         if (i < RegisterPageCount) {
-            RegisterPages[i] = new RegisterPage(RegisterPageSpecOf(RegisterPageId(i)));
+            RegisterPages[i] = new RegisterPage(RegisterPageLayoutOf(RegisterPageId(i)));
             connect(RegisterPages[i], &RegisterPage::addressSelected, this, &TFormEval836Main::showPendingAddress);
             connect(RegisterPages[i], &RegisterPage::valueComposed, this, &TFormEval836Main::showPendingValue);
             Tabs[i] = RegisterPages[i];
@@ -315,20 +315,17 @@ void TFormEval836Main::portLost()
     StaticConnection->setText(CommunicationError);
 }
 
-void TFormEval836Main::BtnSendClick()
+bool TFormEval836Main::beginLinkOperation()
 {
     if (!m_link->beginOperation())
-        return; // one exchange at a time
-    // The register sent is the one selected when the user clicked, whatever is shown later.
-    const int page = PageControl->currentIndex();
-    const int position = page < RegisterPageCount ? RegisterPages[page]->selectedPosition() : -1;
-    const PendingTelegram sent = m_pending;
-
+        return false; // one exchange of the user's at a time
     TimerActions->stop();
-    m_link->WaitForLink();
-    const std::optional<ReplyFrame> reply =
-        m_link->operationAborted() ? std::nullopt
-                                   : m_link->Exchange(MakePayload(sent.address, uint32_t(sent.value)));
+    m_link->WaitForLink(); // a poll reply still in flight is the poll's
+    return true;
+}
+
+void TFormEval836Main::endLinkOperation(bool succeeded)
+{
     const bool closed = m_link->operationAborted();
     m_link->endOperation();
     if (closed) {
@@ -337,12 +334,7 @@ void TFormEval836Main::BtnSendClick()
         m_link->setCaptureReply(false);
         return;
     }
-
-    // Status 100 is how the board says it carried out the request.
-    if (reply && ReplyStatus(*reply) == ReplyStatusGood) {
-        if (position >= 0)
-            RegisterPages[page]->ShowSent(position, sent.value);
-    } else {
+    if (!succeeded) {
         StaticConnection->setText(CommunicationError);
         ShowMessageBox(CommunicationError, MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
         m_link->setCaptureReply(false);
@@ -350,6 +342,24 @@ void TFormEval836Main::BtnSendClick()
     }
     if (m_port->isOpen())
         TimerActions->start();
+}
+
+void TFormEval836Main::BtnSendClick()
+{
+    // The register sent is the one selected when the user clicked, whatever is shown later.
+    const int page = PageControl->currentIndex();
+    const int position = page < RegisterPageCount ? RegisterPages[page]->selectedPosition() : -1;
+    const PendingTelegram sent = m_pending;
+    if (!beginLinkOperation())
+        return;
+    const std::optional<ReplyFrame> reply =
+        m_link->operationAborted() ? std::nullopt
+                                   : m_link->Exchange(MakePayload(sent.address, uint32_t(sent.value)));
+    // Status 100 is how the board says it carried out the request.
+    const bool succeeded = reply && ReplyStatus(*reply) == ReplyStatusGood;
+    if (succeeded && position >= 0)
+        RegisterPages[page]->ShowSent(position, sent.value);
+    endLinkOperation(succeeded);
 }
 
 void TFormEval836Main::removeSizeAndMaximize()
@@ -423,18 +433,17 @@ private:
 
 void TFormEval836Main::BtnRAMReadClick()
 {
-    if (!m_link->beginOperation())
-        return; // one exchange at a time
-    TimerActions->stop();
-    m_link->WaitForLink();
+    if (!beginLinkOperation())
+        return;
     QProgressBar *progress = TabRAMPage->ProgressBarRAM;
     progress->setValue(0);
     BusyCursor busy;
+    // A missing or refused reply ends the read: what was read so far stays, nothing is made up.
     const RamTransferResult result = RamTransfer(*m_link).read(
         [this](int entry, uint16_t value) { TabRAMPage->setEntryText(entry, HexText(value, 3)); },
         [progress](int n) { progress->setValue(n); });
     busy.restore();
-    finishTransfer(result);
+    endLinkOperation(result.complete);
 }
 
 void TFormEval836Main::BtnRAMWriteClick()
@@ -448,35 +457,15 @@ void TFormEval836Main::BtnRAMWriteClick()
                        MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
         return;
     }
-    if (!m_link->beginOperation())
+    if (!beginLinkOperation())
         return;
-    TimerActions->stop();
-    m_link->WaitForLink();
     BusyCursor busy;
     QProgressBar *progress = TabRAMPage->ProgressBarRAM;
     progress->setValue(0);
     const RamTransferResult result =
         RamTransfer(*m_link).write(*values, [progress](int n) { progress->setValue(n); });
     busy.restore();
-    finishTransfer(result);
-}
-
-void TFormEval836Main::finishTransfer(const RamTransferResult &result)
-{
-    m_link->endOperation();
-    if (result.aborted) {
-        m_link->setCaptureReply(false); // the port was closed; closing set the window's state
-        return;
-    }
-    if (!result.complete) {
-        // A missing or refused reply: what was read so far stays, nothing made up is shown.
-        StaticConnection->setText(CommunicationError);
-        ShowMessageBox(CommunicationError, MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
-        m_link->setCaptureReply(false);
-        m_link->setLinkReady(true);
-    }
-    if (m_port->isOpen())
-        TimerActions->start();
+    endLinkOperation(result.complete);
 }
 
 void TFormEval836Main::BtnRAMCalculateClick()

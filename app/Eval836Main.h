@@ -111,8 +111,12 @@ private:
     void showPolledValue(int entry, uint32_t word);
     void setLeds(std::span<const char *const> names, const QList<TLedLittleColor> &colours);
     void portLost();
-    // Ends a RAM transfer: reports a failed one, frees the link, restarts the poll.
-    void finishTransfer(const RamTransferResult &result);
+    // An exchange of the user's (Send, a RAM transfer): refused while another runs; stops the
+    // poll and lets a poll reply in flight arrive first.
+    bool beginLinkOperation();
+    // Its end: a failure is reported and frees the link; the poll runs again while the port is
+    // open. Nothing is reported when the user closed the port meanwhile.
+    void endLinkOperation(bool succeeded);
     template <typename T = QWidget>
     T *control(const char *name) const;
 

@@ -16,9 +16,9 @@ const char *const UnknownVariable = "Unknown variable (use \"x\" as the independ
 const char *const UnknownFunction = "Unknown numerical function used in the expression!";
 const char *const InvalidOperator = "Invalid numerical operater used in the expression!";
 
-const char *const DivisionByZero = "Division by zero.";
-const char *const Overflow = "Floating point overflow.";
-const char *const InvalidOperation = "Invalid floating point operation.";
+const char *const DivisionByZero = DivisionByZeroText;
+const char *const Overflow = OverflowText;
+const char *const InvalidOperation = InvalidOperationText;
 
 // Searched in this order: the first kind found before the limit is where the text splits.
 constexpr QStringView OperatorChars = u"+-*/^";

@@ -27,6 +27,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The texts of the math errors.
+inline constexpr char DivisionByZeroText[] = "Division by zero.";
+inline constexpr char OverflowText[] = "Floating point overflow.";
+inline constexpr char InvalidOperationText[] = "Invalid floating point operation.";
+
 // Deletes every blank (character 32); tabs and other characters stay.
 QString RemoveBlanks(const QString &text);
 

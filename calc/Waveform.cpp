@@ -12,7 +12,7 @@ int64_t truncated(long double value)
 {
     constexpr long double limit = 9223372036854775808.0L; // 2^63
     if (!(value > -limit - 1 && value < limit))
-        throw EMathError("Invalid floating point operation.");
+        throw EMathError(InvalidOperationText);
     return int64_t(value);
 }
 
@@ -62,7 +62,7 @@ double AutoscaleMaximum(const std::vector<long double> &sum, int32_t offset)
 long double AutoscaleFactor(double maximum)
 {
     if (maximum == 0)
-        throw EMathError("Division by zero.");
+        throw EMathError(DivisionByZeroText);
     return WaveMax / (long double)maximum;
 }
 

@@ -2,6 +2,8 @@
 
 #include "registers/RegisterMap.h"
 
+#include <algorithm>
+
 CommandPayload RamReadPayload(int entry)
 {
     return MakePayload(Reg::RAM_ACCESS, uint32_t(entry) << 16);
@@ -17,54 +19,44 @@ RamTransfer::RamTransfer(BoardLink &link)
 {
 }
 
-std::optional<ReplyFrame> RamTransfer::exchange(const CommandPayload &payload)
+RamTransferResult RamTransfer::run(int count, const std::function<CommandPayload(int n)> &request,
+                                   const std::function<void(int n, const ReplyFrame &reply)> &handled)
 {
-    const std::optional<ReplyFrame> reply = m_link.Exchange(payload);
-    if (reply && ReplyStatus(*reply) == ReplyStatusGood)
-        return reply;
-    return std::nullopt;
+    RamTransferResult result;
+    for (int n = 0; n < count; ++n) {
+        const std::optional<ReplyFrame> reply = m_link.Exchange(request(n));
+        if (m_link.operationAborted()) {
+            result.aborted = true;
+            return result;
+        }
+        // Status 100 is how the board says the chip took the telegram.
+        if (!reply || ReplyStatus(*reply) != ReplyStatusGood) {
+            result.failedExchange = n;
+            return result;
+        }
+        handled(n, *reply);
+    }
+    result.complete = true;
+    return result;
 }
 
 RamTransferResult RamTransfer::read(const std::function<void(int entry, uint16_t value)> &cell,
                                     const std::function<void(int n)> &progress)
 {
-    RamTransferResult result;
     // Request n asks for entry n (the last one twice); its reply answers request n - 1.
-    for (int n = 0; n <= RamEntries; ++n) {
-        const int requested = n < RamEntries ? n : RamEntries - 1;
-        const std::optional<ReplyFrame> reply = exchange(RamReadPayload(requested));
-        if (m_link.operationAborted()) {
-            result.aborted = true;
-            return result;
-        }
-        if (!reply) {
-            result.failedExchange = n;
-            return result;
-        }
-        if (n > 0)
-            cell(n - 1, uint16_t(ReplyData(*reply)));
-        if (n < RamEntries)
-            progress(n);
-    }
-    result.complete = true;
-    return result;
+    return run(
+        RamEntries + 1, [](int n) { return RamReadPayload(std::min(n, RamEntries - 1)); },
+        [&](int n, const ReplyFrame &reply) {
+            if (n > 0)
+                cell(n - 1, uint16_t(ReplyData(reply)));
+            if (n < RamEntries)
+                progress(n);
+        });
 }
 
 RamTransferResult RamTransfer::write(const RamValues &values, const std::function<void(int n)> &progress)
 {
-    RamTransferResult result;
-    for (int n = 0; n < RamEntries; ++n) {
-        const std::optional<ReplyFrame> reply = exchange(RamWritePayload(n, values[n]));
-        if (m_link.operationAborted()) {
-            result.aborted = true;
-            return result;
-        }
-        if (!reply) {
-            result.failedExchange = n;
-            return result;
-        }
-        progress(n);
-    }
-    result.complete = true;
-    return result;
+    return run(
+        RamEntries, [&values](int n) { return RamWritePayload(n, values[n]); },
+        [&progress](int n, const ReplyFrame &) { progress(n); });
 }

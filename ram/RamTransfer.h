@@ -27,8 +27,10 @@ public:
     RamTransferResult write(const RamValues &values, const std::function<void(int n)> &progress);
 
 private:
-    // One exchange; the reply when it came with status 100.
-    std::optional<ReplyFrame> exchange(const CommandPayload &payload);
+    // Sends count requests in order; after each good reply calls handled(n, reply). Stops at the
+    // first exchange without a reply with status 100, or when the port is closed.
+    RamTransferResult run(int count, const std::function<CommandPayload(int n)> &request,
+                          const std::function<void(int n, const ReplyFrame &reply)> &handled);
 
     BoardLink &m_link;
 };

@@ -114,9 +114,9 @@ bool lit(const TODLedLittle *led)
 
 } // namespace
 
-RegisterPage::RegisterPage(const RegisterPageSpec &spec, QWidget *parent)
+RegisterPage::RegisterPage(const RegisterPageLayout &layout, QWidget *parent)
     : QWidget(parent)
-    , m_spec(spec)
+    , m_layout(layout)
 {
     buildRows();
 }
@@ -124,12 +124,12 @@ RegisterPage::RegisterPage(const RegisterPageSpec &spec, QWidget *parent)
 void RegisterPage::buildRows()
 {
     int rowsHeight = 0;
-    for (const RegisterRow &row : m_spec.rows)
+    for (const RegisterRow &row : m_layout.rows)
         rowsHeight += linesOf(row.kind) * RowHeight;
     const int groupHeight = FirstRow + rowsHeight + 4;
 
     m_radioGroup = new QGroupBox(QStringLiteral(" Register "), this);
-    m_radioGroup->setObjectName(QString::fromLatin1(m_spec.radioGroup));
+    m_radioGroup->setObjectName(QString::fromLatin1(m_layout.radioGroup));
     m_radioGroup->setGeometry(RadioLeft, GroupTop, RadioWidth, groupHeight);
     m_radios = new QButtonGroup(this);
 
@@ -142,7 +142,7 @@ void RegisterPage::buildRows()
     m_actualValue->setGeometry(ActualLeft, GroupTop, ActualWidth, groupHeight);
 
     m_copy = new QToolButton(this);
-    m_copy->setObjectName(QString::fromLatin1(m_spec.copyButton));
+    m_copy->setObjectName(QString::fromLatin1(m_layout.copyButton));
     m_copy->setText(QStringLiteral("Cop&y"));
     m_copy->setIcon(copyGlyph());
     m_copy->setIconSize(QSize(24, 16));
@@ -150,10 +150,10 @@ void RegisterPage::buildRows()
     m_copy->setGeometry(CopyLeft, GroupTop + groupHeight / 2 - 22, CopyWidth, 44);
     ConnectHandler(m_copy, &QToolButton::clicked, this, &RegisterPage::Copy);
 
-    m_rows.resize(m_spec.rows.size());
+    m_rows.resize(m_layout.rows.size());
     int top = FirstRow;
-    for (int position = 0; position < int(m_spec.rows.size()); ++position) {
-        const RegisterRow &row = m_spec.rows[position];
+    for (int position = 0; position < int(m_layout.rows.size()); ++position) {
+        const RegisterRow &row = m_layout.rows[position];
         auto *radio = new QRadioButton(QString::fromLatin1(RegisterAt(row.address).name), m_radioGroup);
         radio->setGeometry(InnerLeft, top, RadioWidth - InnerLeft - 4, ControlHeight);
         m_radios->addButton(radio, position);
@@ -164,7 +164,7 @@ void RegisterPage::buildRows()
     m_radios->button(0)->setChecked(true);
     connect(m_radios, &QButtonGroup::idClicked, this, [this] { RunHandler([this] { Select(); }); });
 
-    if (!m_spec.values.empty() || !m_spec.leds.empty() || m_spec.checkButton)
+    if (!m_layout.values.empty() || !m_layout.leds.empty() || m_layout.checkButton)
         buildReadOnly(GroupTop + groupHeight + 6);
     setMinimumSize(PageWidth, GroupTop + groupHeight);
 }
@@ -298,7 +298,7 @@ void RegisterPage::buildReadOnly(int top)
 
     int bottom = FirstRow;
     int y = FirstRow;
-    for (const ReadOnlyValue &value : m_spec.values) {
+    for (const ReadOnlyValue &value : m_layout.values) {
         label(m_readOnly, QString::fromLatin1(RegisterAt(value.address).name), -1, {InnerLeft, y, 78, 19});
         sunkenDisplay(m_readOnly, value.display, QString::fromLatin1(value.initialText), -1,
                       {InnerLeft + 80, y, 100, 19});
@@ -307,8 +307,8 @@ void RegisterPage::buildReadOnly(int top)
     bottom = std::max(bottom, y);
 
     // Each LED register: its name, then its LEDs in columns, each captioned with its bit.
-    int x = m_spec.values.empty() ? InnerLeft : InnerLeft + 190;
-    for (const ReadOnlyLeds &set : m_spec.leds) {
+    int x = m_layout.values.empty() ? InnerLeft : InnerLeft + 190;
+    for (const ReadOnlyLeds &set : m_layout.leds) {
         const RegisterInfo &reg = RegisterAt(set.address);
         const QString name = QString::fromLatin1(reg.name);
         const int titleWidth = fontMetrics().horizontalAdvance(name) + 12;
@@ -325,16 +325,16 @@ void RegisterPage::buildReadOnly(int top)
     }
 
     const int groupWidth = PageWidth - 2 * Margin;
-    if (m_spec.checkButton) {
+    if (m_layout.checkButton) {
         auto *button = new QPushButton(QStringLiteral("Chec&k"), m_readOnly);
-        button->setObjectName(QString::fromLatin1(m_spec.checkButton));
+        button->setObjectName(QString::fromLatin1(m_layout.checkButton));
         button->setGeometry(groupWidth - 75 - InnerLeft, FirstRow - 2, 75, 25);
         button->setEnabled(false);
         bottom = std::max(bottom, FirstRow + 26);
     }
-    if (m_spec.continuousCheck) {
+    if (m_layout.continuousCheck) {
         auto *box = new QCheckBox(QStringLiteral("C&ontinous check"), m_readOnly);
-        box->setObjectName(QString::fromLatin1(m_spec.continuousCheck));
+        box->setObjectName(QString::fromLatin1(m_layout.continuousCheck));
         box->setGeometry(groupWidth - 110 - InnerLeft, FirstRow + 30, 110, 19);
         box->setEnabled(false);
         bottom = std::max(bottom, FirstRow + 52);
@@ -352,7 +352,7 @@ void RegisterPage::Select()
     const int position = selectedPosition();
     for (QWidget *control : m_newValue->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         control->setEnabled(control->property(RegisterIndexProperty).toInt() == position);
-    emit addressSelected(WriteAddressByte(m_spec.rows[position].address));
+    emit addressSelected(WriteAddressByte(m_layout.rows[position].address));
     composeRegister(position);
 }
 
@@ -373,7 +373,7 @@ int32_t RegisterPage::valueOf(int position) const
     const auto index = [&](int slot) { return editor<QComboBox>(position, slot)->currentIndex(); };
     const auto checked = [&](int slot) { return editor<QCheckBox>(position, slot)->isChecked(); };
 
-    switch (m_spec.rows[position].kind) {
+    switch (m_layout.rows[position].kind) {
     case RowKind::Spin:
         return spin(0);
     case RowKind::BitCombo:
@@ -409,7 +409,7 @@ void RegisterPage::copyRow(int position)
     };
     const auto binary = [&] { return BinToInt(display<QLabel>(position, 0)->text()); };
 
-    switch (m_spec.rows[position].kind) {
+    switch (m_layout.rows[position].kind) {
     case RowKind::Spin:
         editor<IntSpinEdit>(position, 0)->setValue(decimalOf(display<QLabel>(position, 0)));
         break;
@@ -445,7 +445,7 @@ void RegisterPage::copyRow(int position)
 
 void RegisterPage::ShowSent(int position, int32_t value)
 {
-    const RegisterRow &row = m_spec.rows[position];
+    const RegisterRow &row = m_layout.rows[position];
     const RegisterInfo &reg = RegisterAt(row.address);
     if (reg.actual != ActualSource::Send)
         return; // the poll shows it, or nothing does
@@ -464,8 +464,8 @@ void RegisterPage::ShowSent(int position, int32_t value)
         if (label->property(RegisterIndexProperty).toInt() == position)
             label->setText(text);
 
-    for (int other = 0; other < int(m_spec.rows.size()); ++other) {
-        const RegisterRow &otherRow = m_spec.rows[other];
+    for (int other = 0; other < int(m_layout.rows.size()); ++other) {
+        const RegisterRow &otherRow = m_layout.rows[other];
         for (uint8_t address : AlsoSentTo(row.address))
             if (otherRow.address == address)
                 display<QLabel>(other, 0)->setText(SentValueText(RegisterAt(address), value));

@@ -19,9 +19,9 @@ inline constexpr char RegisterIndexProperty[] = "registerIndex";
 class RegisterPage : public QWidget {
     Q_OBJECT
 public:
-    explicit RegisterPage(const RegisterPageSpec &spec, QWidget *parent = nullptr);
+    explicit RegisterPage(const RegisterPageLayout &layout, QWidget *parent = nullptr);
 
-    const RegisterPageSpec &spec() const { return m_spec; }
+    const RegisterPageLayout &layout() const { return m_layout; }
     int selectedPosition() const;
 
     // The radio group's click: enables the selected register's editors, announces its write
@@ -68,7 +68,7 @@ private:
         return static_cast<W *>(m_rows[position].displays[slot]);
     }
 
-    const RegisterPageSpec &m_spec;
+    const RegisterPageLayout &m_layout;
     QGroupBox *m_radioGroup = nullptr;
     QButtonGroup *m_radios = nullptr;
     QGroupBox *m_newValue = nullptr;

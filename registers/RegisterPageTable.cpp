@@ -94,7 +94,7 @@ const RegisterRow kInterruptRows[] = {
 };
 
 using P = RegisterPageId;
-const RegisterPageSpec kPages[] = {
+const RegisterPageLayout kPages[] = {
     {P::RampGen, "RGRampRegisters", "BtnRGCopy", kRampRows, kRampValues, kRampLeds},
     {P::Encoder, "RGEncoderRegisters", "BtnEncoderCopy", kEncoderRows, kEncoderValues, {}, "BtnCheckEncStatus"},
     {P::PID, "RGPIDRegisters", "BtnPidCopy", kPidRows, kPidValues, {}},
@@ -107,12 +107,12 @@ const RegisterPageSpec kPages[] = {
 
 } // namespace
 
-std::span<const RegisterPageSpec> RegisterPageSpecs()
+std::span<const RegisterPageLayout> RegisterPageLayouts()
 {
     return kPages;
 }
 
-const RegisterPageSpec &RegisterPageSpecOf(RegisterPageId id)
+const RegisterPageLayout &RegisterPageLayoutOf(RegisterPageId id)
 {
     return kPages[int(id)];
 }

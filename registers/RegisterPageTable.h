@@ -51,7 +51,7 @@ struct ReadOnlyLeds {
     TLedLittleColor initial;
 };
 
-struct RegisterPageSpec {
+struct RegisterPageLayout {
     RegisterPageId id;
     const char *radioGroup;
     const char *copyButton;
@@ -62,8 +62,8 @@ struct RegisterPageSpec {
     const char *continuousCheck = nullptr;  // "C&ontinous check"
 };
 
-std::span<const RegisterPageSpec> RegisterPageSpecs();
-const RegisterPageSpec &RegisterPageSpecOf(RegisterPageId id);
+std::span<const RegisterPageLayout> RegisterPageLayouts();
+const RegisterPageLayout &RegisterPageLayoutOf(RegisterPageId id);
 
 // The index a display carries: its register's radio position when Send refreshes it, else -1.
 int DisplayIndex(const RegisterRow &row);

@@ -82,7 +82,7 @@ struct Rig {
         QTabBar *bar = form.PageControl->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
         auto *group = form.RegisterPages[page]->findChild<QGroupBox *>(
-            QString::fromLatin1(form.RegisterPages[page]->spec().radioGroup));
+            QString::fromLatin1(form.RegisterPages[page]->layout().radioGroup));
         QRadioButton *radio = group->findChildren<QRadioButton *>().at(position);
         QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
     }

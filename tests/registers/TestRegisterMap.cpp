@@ -103,7 +103,7 @@ void TestRegisterMap::catalogueIsConsistent()
 
 void TestRegisterMap::pageTablesFollowCatalogue()
 {
-    for (const RegisterPageSpec &page : RegisterPageSpecs()) {
+    for (const RegisterPageLayout &page : RegisterPageLayouts()) {
         QCOMPARE(int(page.rows.size()), RegisterCountOnPage(page.id));
         for (int position = 0; position < int(page.rows.size()); ++position)
             QCOMPARE(page.rows[position].address, RegisterOnPage(page.id, position).address);

@@ -54,7 +54,7 @@ struct Window {
         if (form.PageControl->currentIndex() != pageIndex)
             showPage(pageIndex);
         auto *radios = page(pageIndex)->findChild<QGroupBox *>(
-            QString::fromLatin1(page(pageIndex)->spec().radioGroup));
+            QString::fromLatin1(page(pageIndex)->layout().radioGroup));
         QRadioButton *radio = radios->findChildren<QRadioButton *>().at(position);
         QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
         QCOMPARE(page(pageIndex)->selectedPosition(), position);
