@@ -37,16 +37,6 @@ const char *const kPageCaptions[MainPageCount] = {
     "Ramp Generator", "Encoder", "PID", "Step/Direction", "Reference Switches", "Sequencer", "Interrupt",
     "RAM (Sine Wave)"};
 
-// Tahoma at 8 point (11 pixels at 96 dpi); where it is missing, a sans font of similar widths.
-QFont windowFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
 // Tabs with less space around their captions, so that all eight pages fit in one row.
 class CompactTabStyle : public QProxyStyle {
 public:
@@ -81,12 +71,6 @@ QLabel *sunkenStatic(QWidget *parent)
 } // namespace
 
 namespace {
-const char *const kStatusLeds[] = {"LedStatusTargPos", "LedStatusTargVel", "LedStatusVelZero",
-                                   "LedStatusEncWarndist"};
-const char *const kSwitchStatusLeds[] = {"LedStopSwitchLeft",  "LedStopSwitchRight", "LedLatchLeftReady",
-                                         "LedLatchRightReady", "LedStopLeftEvent",   "LedStopRightEvent",
-                                         "LedStopLoadSentry"};
-const char *const kDriverStatusLeds[] = {"LedDriverStatusError", "LedDriverStatusOTPW", "LedDriverStatusStall"};
 const QString CommunicationError = QStringLiteral("Communication error!");
 } // namespace
 
@@ -120,7 +104,7 @@ void TFormEval836Main::buildOutline()
 {
     setObjectName(QStringLiteral("FormEval836Main"));
     setWindowTitle(QStringLiteral("KRV836 Evaluation Kit V1.05"));
-    setFont(windowFont());
+    setFont(ProgramFont());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     resize(ClientWidth, ClientHeight);
@@ -235,13 +219,13 @@ void TFormEval836Main::showPolledValue(int entry, uint32_t word)
         control<QLabel>("StaticMode")->setText(ModeBitsText(word));
         break;
     case PollDecoder::StatusLeds:
-        setLeds(kStatusLeds, BitLeds(word, Bits::Status));
+        setLeds(LedNamesOf(Reg::STATUS), BitLeds(word, Bits::Status));
         break;
     case PollDecoder::SwitchMode:
         control<QLabel>("StaticSwitchMode")->setText(SwitchModeText(word));
         break;
     case PollDecoder::SwitchStatusLeds:
-        setLeds(kSwitchStatusLeds, BitLeds(word, Bits::SwitchStatus));
+        setLeds(LedNamesOf(Reg::SWITCH_STATUS), BitLeds(word, Bits::SwitchStatus));
         break;
     case PollDecoder::SequencerMode: {
         const SequencerModeView view = SequencerMode(word);
@@ -250,7 +234,7 @@ void TFormEval836Main::showPolledValue(int entry, uint32_t word)
         break;
     }
     case PollDecoder::DriverStatusLeds:
-        setLeds(kDriverStatusLeds, BitLeds(word, Bits::DriverStatus));
+        setLeds(LedNamesOf(Reg::DRIVER_STATUS_FLAGS), BitLeds(word, Bits::DriverStatus));
         break;
     case PollDecoder::ChipVersion:
         StaticConnection->setText(ChipVersionText(word));

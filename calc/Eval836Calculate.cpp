@@ -72,11 +72,7 @@ TFormEval836Calculate::TFormEval836Calculate(QWidget *owner)
     setWindowTitle(QStringLiteral("Waveform Calculator"));
     // Only moving and closing: no resizing, no minimize or maximize.
     setFixedSize(ClientWidth, ClientHeight);
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(ProgramFont());
     buildControls();
 }
 

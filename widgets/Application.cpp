@@ -1,6 +1,7 @@
 #include "widgets/Application.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QMessageBox>
 #include <QPointer>
 #include <exception>
@@ -29,6 +30,15 @@ void SetApplicationTitle(const QString &title)
 QString ApplicationTitle()
 {
     return titleStore().isEmpty() ? QCoreApplication::applicationName() : titleStore();
+}
+
+QFont ProgramFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
 }
 
 void SetApplicationMainWindow(QWidget *window)

@@ -10,10 +10,15 @@
 #include <QString>
 #include <functional>
 
+class QFont;
 class QWidget;
 
 void SetApplicationTitle(const QString &title);
 QString ApplicationTitle();
+
+// The windows' font: Tahoma at 8 point (11 pixels at 96 dpi); where it is missing, a sans font of
+// similar widths.
+QFont ProgramFont();
 
 void SetApplicationMainWindow(QWidget *window);
 QWidget *ApplicationMainWindow();
