@@ -26,7 +26,6 @@ class QTabWidget;
 class QTimer;
 class RamPage;
 class TFormEval836Calculate;
-struct RamTransferResult;
 class RegisterPage;
 class StatusPoll;
 

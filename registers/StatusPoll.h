@@ -40,8 +40,6 @@ public:
     void BtnCheckEncStatusClick();
     void BtnCheckSwitchStatusClick();
     void CheckSwitchStatusContinousClick(bool checked);
-    // The "C&ontinous check" box was unchecked by closing the port.
-    void setContinuousSwitchCheck(bool checked) { m_continuousSwitchCheck = checked; }
 
 signals:
     // A good reply for entry index; its display or decoder shows word.
