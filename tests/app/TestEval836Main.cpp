@@ -1,5 +1,6 @@
 #include "FakePort.h"
 #include "Tests.h"
+#include "WindowDriver.h"
 
 #include "app/Eval836Main.h"
 
@@ -112,10 +113,9 @@ void TestEval836Main::pagesInOrder()
     }
 }
 
-void TestEval836Main::clickTab(TFormEval836Main &window, int index)
+void TestEval836Main::showTab(TFormEval836Main &window, int index)
 {
-    QTabBar *bar = window.PageControl->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    clickTab(window, index);
     QCOMPARE(window.PageControl->currentIndex(), index);
 }
 
@@ -125,9 +125,9 @@ void TestEval836Main::ramPageDisablesSendAndBlanksTelegram()
     port.opened = true;
     TFormEval836Main window(&port);
     window.show();
-    clickTab(window, PagePID);
+    showTab(window, PagePID);
     QVERIFY(window.BtnSend->isEnabled());
-    clickTab(window, PageRAM);
+    showTab(window, PageRAM);
     QVERIFY(!window.BtnSend->isEnabled());
     for (QLabel *byte : window.StaticSPI)
         QCOMPARE(byte->text(), QString());
@@ -138,17 +138,17 @@ void TestEval836Main::sendFollowsPortOnPageChange()
     FakePort port;
     TFormEval836Main window(&port);
     window.show();
-    clickTab(window, PageEncoder);
+    showTab(window, PageEncoder);
     QVERIFY(!window.BtnSend->isEnabled()); // port closed
 
     port.opened = true;
     for (int page : {int(PageRAM), int(PageInterrupt), int(PageRAM), int(PageRampGen)}) {
-        clickTab(window, page);
+        showTab(window, page);
         QCOMPARE(window.BtnSend->isEnabled(), page != PageRAM);
     }
 
     port.opened = false;
-    clickTab(window, PageSequencer);
+    showTab(window, PageSequencer);
     QVERIFY(!window.BtnSend->isEnabled());
 }
 

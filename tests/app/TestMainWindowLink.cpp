@@ -2,6 +2,7 @@
 #include "FakePort.h"
 #include "ModalHelper.h"
 #include "Tests.h"
+#include "WindowDriver.h"
 
 #include "app/Eval836Main.h"
 #include "link/BoardLink.h"
@@ -64,10 +65,7 @@ struct Rig {
     template <typename T = QWidget>
     T *find(const char *name)
     {
-        T *w = form.findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return findControl<T>(form, name);
     }
     QString text(const char *name) { return find<QLabel>(name)->text(); }
 
@@ -77,15 +75,7 @@ struct Rig {
         QVERIFY(port.opened);
     }
 
-    void select(int page, int position)
-    {
-        QTabBar *bar = form.PageControl->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
-        auto *group = form.RegisterPages[page]->findChild<QGroupBox *>(
-            QString::fromLatin1(form.RegisterPages[page]->layout().radioGroup));
-        QRadioButton *radio = group->findChildren<QRadioButton *>().at(position);
-        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
-    }
+    void select(int page, int position) { clickRegister(form, page, position); }
 
     // Clicks Send and returns the message a dialog showed, if any (the dialog is closed).
     QString send()

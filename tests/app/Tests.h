@@ -16,7 +16,7 @@ private slots:
     void sendFollowsPortOnPageChange();
 
 private:
-    static void clickTab(TFormEval836Main &window, int index);
+    static void showTab(TFormEval836Main &window, int index);
 };
 
 class TestMainWindowLink : public QObject {

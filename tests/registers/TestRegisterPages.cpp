@@ -1,5 +1,6 @@
 #include "FakePort.h"
 #include "Tests.h"
+#include "WindowDriver.h"
 
 #include "app/Eval836Main.h"
 #include "registers/RegisterPage.h"
@@ -27,10 +28,7 @@ struct Window {
     template <typename T = QWidget>
     T *find(const char *name)
     {
-        T *widget = form.findChild<T *>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
+        return findControl<T>(form, name);
     }
 
     QString telegram() const
@@ -41,22 +39,13 @@ struct Window {
         return bytes.join(' ');
     }
 
-    void showPage(int index)
-    {
-        QTabBar *bar = form.PageControl->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-    }
+    void showPage(int index) { clickTab(form, index); }
 
     RegisterPage *page(int index) { return form.RegisterPages[index]; }
 
     void selectRegister(int pageIndex, int position)
     {
-        if (form.PageControl->currentIndex() != pageIndex)
-            showPage(pageIndex);
-        auto *radios = page(pageIndex)->findChild<QGroupBox *>(
-            QString::fromLatin1(page(pageIndex)->layout().radioGroup));
-        QRadioButton *radio = radios->findChildren<QRadioButton *>().at(position);
-        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+        clickRegister(form, pageIndex, position);
         QCOMPARE(page(pageIndex)->selectedPosition(), position);
     }
 
