@@ -16,6 +16,7 @@
 #include "widgets/NumberFormat.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QProgressBar>
 #include <QApplication>
 #include <QComboBox>
@@ -28,6 +29,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -205,6 +207,9 @@ void TFormEval836Main::bindLinkControls()
     ConnectHandler(m_checkSwitchStatus, &QPushButton::clicked, m_poll, &StatusPoll::BtnCheckSwitchStatusClick);
     connect(m_continuousCheck, &QCheckBox::toggled, m_poll, &StatusPoll::CheckSwitchStatusContinousClick);
     connect(m_port, &BytePort::deviceLost, this, [this] { RunHandler([this] { portLost(); }); });
+    // Raised from inside a send; the port is closed once that send has returned.
+    connect(m_link, &BoardLink::outputStalled, this, [this] { RunHandler([this] { portLost(); }); },
+            Qt::QueuedConnection);
 }
 
 void TFormEval836Main::showPolledValue(int entry, uint32_t word)
@@ -264,7 +269,7 @@ void TFormEval836Main::BtnOpenClick()
     BtnOpen->setEnabled(false);
     CbComPort->setEnabled(false);
     BtnClose->setEnabled(true);
-    m_link->setLinkReady(true);
+    m_link->connectionOpened(); // sets LinkReady
     BtnSend->setEnabled(true);
     TimerActions->start();
     TabRAMPage->BtnRAMRead->setEnabled(true);
@@ -295,14 +300,32 @@ void TFormEval836Main::portLost()
 {
     if (!m_port->isOpen())
         return;
+    m_lostDuringOperation = m_link->operationRunning();
     BtnCloseClick();
     StaticConnection->setText(CommunicationError);
+}
+
+void TFormEval836Main::enableExchangeButtons(bool enabled)
+{
+    BtnSend->setEnabled(enabled && PageControl->currentIndex() != PageRAM);
+    TabRAMPage->BtnRAMRead->setEnabled(enabled);
+    TabRAMPage->BtnRAMWrite->setEnabled(enabled);
+}
+
+void TFormEval836Main::closeEvent(QCloseEvent *event)
+{
+    // An exchange running in a click handler ends now, so that the program can end with the
+    // window and lets go of the port.
+    if (m_link->operationRunning())
+        BtnCloseClick();
+    QWidget::closeEvent(event);
 }
 
 bool TFormEval836Main::beginLinkOperation()
 {
     if (!m_link->beginOperation())
         return false; // one exchange of the user's at a time
+    enableExchangeButtons(false); // nothing may start another exchange meanwhile
     TimerActions->stop();
     m_link->WaitForLink(); // a poll reply still in flight is the poll's
     return true;
@@ -312,10 +335,14 @@ void TFormEval836Main::endLinkOperation(bool succeeded)
 {
     const bool closed = m_link->operationAborted();
     m_link->endOperation();
+    enableExchangeButtons(m_port->isOpen());
     if (closed) {
         // The port was closed while waiting; closing set the window's state. A reply still
-        // expected must not be taken for the answer to the next poll request.
+        // expected must not be taken for the answer to the next poll request. The user who
+        // started the exchange hears of a lost device; one who closed the port knows.
         m_link->setCaptureReply(false);
+        if (std::exchange(m_lostDuringOperation, false))
+            ShowMessageBox(CommunicationError, MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
         return;
     }
     if (!succeeded) {
@@ -377,7 +404,7 @@ void TFormEval836Main::PageControlChange()
         for (QLabel *byte : StaticSPI)
             byte->setText(QString());
     } else {
-        BtnSend->setEnabled(m_port->isOpen());
+        BtnSend->setEnabled(m_port->isOpen() && !m_link->operationRunning());
     }
 }
 
@@ -417,6 +444,7 @@ private:
 
 void TFormEval836Main::BtnRAMReadClick()
 {
+    TabRAMPage->commitEdit(); // a cell still being edited would later overwrite what is read
     if (!beginLinkOperation())
         return;
     QProgressBar *progress = TabRAMPage->ProgressBarRAM;
@@ -434,6 +462,7 @@ void TFormEval836Main::BtnRAMWriteClick()
 {
     if (m_link->operationRunning())
         return;
+    TabRAMPage->commitEdit();
     // Every cell is checked before anything is sent, so a bad table leaves the chip untouched.
     const std::optional<RamValues> values = RamValuesFromCells(TabRAMPage->cellTexts());
     if (!values) {
@@ -465,6 +494,7 @@ bool TFormEval836Main::event(QEvent *event)
 {
     if (event->type() != RamCalculatedEvent || !m_calculator)
         return QWidget::event(event);
+    TabRAMPage->commitEdit(); // or the open editor would later overwrite the table
     // The table as the calculator holds it now; negative values show their 32-bit two's complement.
     const WaveTable &table = m_calculator->table();
     QStringList cells;

@@ -95,6 +95,7 @@ public:
 protected:
     // A table from the calculator is ready: it goes into the RAM grid.
     bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildOutline();
@@ -110,6 +111,8 @@ private:
     void showPolledValue(int entry, uint32_t word);
     void setLeds(std::span<const char *const> names, const QList<TLedLittleColor> &colours);
     void portLost();
+    // Send (not on the RAM page), Read and Write.
+    void enableExchangeButtons(bool enabled);
     // An exchange of the user's (Send, a RAM transfer): refused while another runs; stops the
     // poll and lets a poll reply in flight arrive first.
     bool beginLinkOperation();
@@ -129,4 +132,5 @@ private:
     QPushButton *m_checkEncStatus;
     QPushButton *m_checkSwitchStatus;
     QCheckBox *m_continuousCheck;
+    bool m_lostDuringOperation = false; // the device was lost under an exchange of the user's
 };

@@ -12,19 +12,28 @@ BoardLink::BoardLink(BytePort &port, const MillisecondClock &clock, QObject *par
     connect(&m_port, &BytePort::bytesReceived, this, &BoardLink::Comm32RxChar);
 }
 
+void BoardLink::connectionOpened()
+{
+    m_matcher.reset();
+    m_linkReady = true;
+}
+
 bool BoardLink::SendCommandFrame(const CommandPayload &payload)
 {
     const CommandFrame frame = MakeCommandFrame(payload);
     if (!m_port.isOpen())
         return false;
-    const uint32_t start = m_clock.now();
-    while (m_port.outputQueueCount() > 0)
-        if (ElapsedMs(m_clock.now(), start) > OutputDrainLimitMs)
-            return false;
-    // Whatever waits now came before this request: a late reply or a broken one. It must not be
-    // taken for the answer to this request.
+    // Bytes that come while the port drains (it may deliver them meanwhile) answer no request.
+    m_matcher.cancelRequest();
+    // Blocks without spinning; a port that cannot send for this long will not send again.
+    if (!m_port.waitForOutputDrained(int(OutputDrainLimitMs))) {
+        emit outputStalled();
+        return false;
+    }
+    // Whatever waits now came before this request: a late reply or a broken one.
     if (m_port.bytesWaiting() > 0)
         m_port.read(m_port.bytesWaiting());
+    m_matcher.requestSent(frame);
     m_linkReady = false;
     m_port.write(QByteArray(reinterpret_cast<const char *>(frame.data()), FrameSize));
     return true;
@@ -32,27 +41,30 @@ bool BoardLink::SendCommandFrame(const CommandPayload &payload)
 
 void BoardLink::Comm32RxChar(qint64 Count)
 {
-    if (Count < FrameSize)
-        return; // the rest of the reply is still on its way
+    if (m_matcher.requestInFlight() && Count + m_matcher.heldBytes() < FrameSize)
+        return; // too few for a reply: the rest is still on its way
     const QByteArray bytes = m_port.read(std::max(Count, m_port.bytesWaiting()));
-    // Several whole frames: an earlier reply came late together with this one; the newest is
-    // the answer. Anything else cannot be framed; the time limits recover the link.
-    if (bytes.size() < FrameSize || bytes.size() % FrameSize != 0)
-        return;
-    // Nothing is in flight: the bytes answer no request.
+    // Nothing is in flight (the watchdog gave up on it): the bytes answer no request.
     if (m_linkReady && !m_captureReply)
         return;
-
-    ReplyFrame reply;
-    std::copy(bytes.end() - FrameSize, bytes.end(), reply.begin());
+    const std::optional<ReplyFrame> reply =
+        m_matcher.take({reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())});
+    if (!reply)
+        return;
     if (m_captureReply) {
-        m_capturedReply = reply;
+        m_capturedReply = *reply;
         m_linkReady = true;
         m_captureReply = false;
         return;
     }
-    if (ReplyStatus(reply) == ReplyStatusGood)
-        emit pollReplyReceived(reply);
+    // The reply holds the value of a RAM read sent before, not the polled register's: the
+    // poll asks for the same register again.
+    if (m_matcher.carriesRamAnswer()) {
+        m_linkReady = true;
+        return;
+    }
+    if (ReplyStatus(*reply) == ReplyStatusGood)
+        emit pollReplyReceived(*reply);
 }
 
 bool BoardLink::CheckWatchdog()

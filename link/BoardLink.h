@@ -1,12 +1,14 @@
 // The board link: one CommandFrame in flight at a time, each answered by one 9-byte ReplyFrame.
-// A reply goes either to a caller that waits for it (CaptureReply) or to the status poll; the
-// watchdog frees the link when a poll reply is late, and WaitForLink lets a caller wait for its
-// reply with the event queue running.
+// Only a reply that belongs to the request in flight is taken (see ReplyMatcher); it goes either
+// to a caller that waits for it (CaptureReply) or to the status poll. The watchdog frees the link
+// when a poll reply is late, and WaitForLink lets a caller wait for its reply with the event
+// queue running.
 #pragma once
 
 #include "link/BytePort.h"
 #include "link/Frames.h"
 #include "link/MillisecondClock.h"
+#include "link/ReplyMatcher.h"
 
 #include <QObject>
 #include <optional>
@@ -19,6 +21,11 @@ public:
 
     BoardLink(BytePort &port, const MillisecondClock &clock, QObject *parent = nullptr);
 
+    // The port has just been opened: the link is free and learns anew how this board fills its
+    // replies.
+    void connectionOpened();
+    const ReplyMatcher &replyMatcher() const { return m_matcher; }
+
     bool LinkReady() const { return m_linkReady; }
     void setLinkReady(bool ready) { m_linkReady = ready; }
     bool CaptureReply() const { return m_captureReply; }
@@ -29,11 +36,12 @@ public:
     uint32_t now() const { return m_clock.now(); }
 
     // Appends the checksum, waits for the port's output queue to drain, clears LinkReady and
-    // writes the 9 bytes. Returns false, writing nothing, when the queue does not drain within
-    // OutputDrainLimitMs or the port is closed.
+    // writes the 9 bytes. Returns false, writing nothing, when the port is closed or cannot send
+    // for OutputDrainLimitMs; the latter also raises outputStalled.
     bool SendCommandFrame(const CommandPayload &payload);
 
-    // Bytes arrived; Count is the number waiting.
+    // Bytes arrived; Count is the number waiting. A reply that does not belong to the request
+    // in flight is dropped like one that never came.
     void Comm32RxChar(qint64 Count);
 
     // Frees a link whose poll reply is more than ReplyLimitMs late; true when it did.
@@ -58,10 +66,13 @@ public:
 signals:
     // A reply with status 100 that no caller waits for: the status poll's.
     void pollReplyReceived(const ReplyFrame &reply);
+    // The port did not send for OutputDrainLimitMs: the device is as good as lost.
+    void outputStalled();
 
 private:
     BytePort &m_port;
     const MillisecondClock &m_clock;
+    ReplyMatcher m_matcher;
     bool m_linkReady = false;
     bool m_captureReply = false;
     ReplyFrame m_capturedReply{};

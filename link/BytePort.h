@@ -23,8 +23,9 @@ public:
     // Bytes already received, at most maxCount.
     virtual QByteArray read(qint64 maxCount) = 0;
     virtual qint64 bytesWaiting() const = 0;
-    // Bytes still waiting to go out.
-    virtual qint64 outputQueueCount() const = 0;
+    // Blocks, without spinning, until nothing waits to go out or timeoutMs have passed; true
+    // when the queue is empty.
+    virtual bool waitForOutputDrained(int timeoutMs) = 0;
 
 signals:
     // Bytes have arrived; count is the number waiting now.

@@ -1,5 +1,6 @@
 #include "link/Comm32.h"
 
+#include <QDeadlineTimer>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -78,9 +79,13 @@ qint64 Comm32::bytesWaiting() const
     return m_port->bytesAvailable();
 }
 
-qint64 Comm32::outputQueueCount() const
+bool Comm32::waitForOutputDrained(int timeoutMs)
 {
-    // Qt sends its buffer from the event loop; hand it to the driver now, without blocking.
+    const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
     m_port->flush();
-    return m_port->bytesToWrite();
+    // Sleeps in the system until the driver takes more bytes; never spins.
+    while (m_port->bytesToWrite() > 0 && !deadline.hasExpired())
+        if (!m_port->waitForBytesWritten(int(deadline.remainingTime())))
+            break;
+    return m_port->bytesToWrite() == 0;
 }

@@ -18,7 +18,7 @@ public:
     qint64 write(const QByteArray &data) override;
     QByteArray read(qint64 maxCount) override;
     qint64 bytesWaiting() const override;
-    qint64 outputQueueCount() const override;
+    bool waitForOutputDrained(int timeoutMs) override;
 
     // The device name of the last open attempt.
     QString DeviceName;

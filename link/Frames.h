@@ -20,7 +20,14 @@ inline constexpr uint8_t ReplyStatusGood = 100;
 
 inline constexpr int ReplyStatusIndex = 2;
 inline constexpr int TelegramIndex = 3; // first telegram byte in a command frame
+inline constexpr int ReplyAddressIndex = 3; // the request's address byte, where the board echoes it
 inline constexpr int ReplyDataIndex = 4; // first data byte in a reply frame
+
+// The address byte of a read of the RAM port (RAM_ACCESS, 0x7F): the board answers it one
+// telegram late, with the reply to the next telegram.
+inline constexpr uint8_t RamReadAddressByte = 0x7F;
+// Bit 7 of a telegram's address byte marks a write.
+inline constexpr uint8_t WriteFlag = 0x80;
 
 // The sum of the bytes modulo 256.
 constexpr uint8_t Checksum(const uint8_t *bytes, int count)
@@ -53,8 +60,13 @@ constexpr uint8_t ReplyStatus(const ReplyFrame &reply)
     return reply[ReplyStatusIndex];
 }
 
-// The data word of a reply, most significant byte first.
+// The data word of a frame (bytes 4..7), most significant byte first.
+constexpr uint32_t FrameData(const uint8_t *frame)
+{
+    return uint32_t(frame[4]) << 24 | uint32_t(frame[5]) << 16 | uint32_t(frame[6]) << 8 | uint32_t(frame[7]);
+}
+
 constexpr uint32_t ReplyData(const ReplyFrame &reply)
 {
-    return uint32_t(reply[4]) << 24 | uint32_t(reply[5]) << 16 | uint32_t(reply[6]) << 8 | uint32_t(reply[7]);
+    return FrameData(reply.data());
 }

@@ -1,21 +1,18 @@
 #include "ram/RamPage.h"
 
 #include "ram/RamFile.h"
+#include "ram/RamFileIo.h"
 #include "ram/RamTable.h"
+#include "ram/SaveFileDialog.h"
 #include "widgets/Application.h"
 #include "widgets/KRVLMsgBox.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QTableWidget>
-#include <stdexcept>
 
 namespace {
 
@@ -36,7 +33,7 @@ RamPage::RamPage(QWidget *parent)
     GrpRAM->setObjectName(QStringLiteral("GrpRAM"));
     GrpRAM->setGeometry(8, 8, 577, 369);
 
-    StringGridRAM = new QTableWidget(RamRows, RamColumns, GrpRAM);
+    StringGridRAM = new RamGrid(RamRows, RamColumns, GrpRAM);
     StringGridRAM->setObjectName(QStringLiteral("StringGridRAM"));
     StringGridRAM->setGeometry(16, 16, 548, 293);
     StringGridRAM->horizontalHeader()->setDefaultSectionSize(30);
@@ -111,6 +108,11 @@ void RamPage::setEntryText(int entry, const QString &text)
     StringGridRAM->item(cell.row - 1, cell.column - 1)->setText(text);
 }
 
+void RamPage::commitEdit()
+{
+    StringGridRAM->commitOpenEditor();
+}
+
 void RamPage::changeEvent(QEvent *event)
 {
     // Header views take a font of their own from some desktop themes; keep the grid in one font.
@@ -124,7 +126,7 @@ void RamPage::changeEvent(QEvent *event)
 void RamPage::BtnRAMLoadClick()
 {
     QFileDialog dialog(window(), QStringLiteral("Open KRV836 RAM file"), m_folder,
-                       QStringLiteral("KRV836 RAM files (*.836);;All files (*.*)"));
+                       QStringLiteral("KRV836 RAM files (*.836);;All files (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
@@ -136,10 +138,9 @@ void RamPage::BtnRAMLoadClick()
 
 void RamPage::BtnRAMSaveClick()
 {
-    QFileDialog dialog(window(), QStringLiteral("Save KRV836 RAM file"), m_folder,
-                       QStringLiteral("KRV836 RAM file (*.836);;All files (*.*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    commitEdit();
+    SaveFileDialog dialog(window(), QStringLiteral("Save KRV836 RAM file"), m_folder,
+                          QStringLiteral("KRV836 RAM file (*.836);;All files (*)"));
     dialog.setDefaultSuffix(QStringLiteral("836"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -149,27 +150,15 @@ void RamPage::BtnRAMSaveClick()
 
 void RamPage::loadFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    const QByteArray contents = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    QStringList cells = cellTexts();
+    if (!LoadRamFile(path, cells)) {
         ShowMessageBox(QStringLiteral("File load error!"), MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
         return;
     }
-    QStringList cells = cellTexts();
-    ApplyRamFile(contents, cells);
     setCellTexts(cells);
 }
 
 void RamPage::saveFile(const QString &path)
 {
-    // Written beside the old file and put in its place only when complete, so that a failed
-    // save never leaves a half-written table behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    file.write(FormatRamFile(cellTexts()));
-    if (!file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
+    SaveWholeFile(path, FormatRamFile(cellTexts()));
 }

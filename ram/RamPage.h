@@ -2,12 +2,13 @@
 // the progress bar, and the buttons to read, write, calculate, load and save the table.
 #pragma once
 
+#include "ram/RamGrid.h"
+
 #include <QWidget>
 
 class QGroupBox;
 class QProgressBar;
 class QPushButton;
-class QTableWidget;
 
 class RamPage : public QWidget {
     Q_OBJECT
@@ -15,7 +16,7 @@ public:
     explicit RamPage(QWidget *parent = nullptr);
 
     QGroupBox *GrpRAM;
-    QTableWidget *StringGridRAM;
+    RamGrid *StringGridRAM;
     QProgressBar *ProgressBarRAM;
     QPushButton *BtnRAMRead;
     QPushButton *BtnRAMWrite;
@@ -29,12 +30,15 @@ public:
     QStringList cellTexts() const;
     void setCellTexts(const QStringList &texts);
     void setEntryText(int entry, const QString &text);
+    // A cell still being edited takes what was typed; called before the table is used.
+    void commitEdit();
 
     // The two file buttons: a dialog, then the file.
     void BtnRAMLoadClick();
     void BtnRAMSaveClick();
-    // Loading and saving a chosen file. A file that cannot be opened or written throws with the
-    // system's text; a read error after opening shows "File load error!".
+    // Loading and saving a chosen file. A file that cannot be opened or written, or a path that
+    // is not a regular file, throws with the system's text or saying so; a read error after
+    // opening shows "File load error!". A failed save leaves the old file unchanged.
     void loadFile(const QString &path);
     void saveFile(const QString &path);
 

@@ -4,6 +4,8 @@
 // register value; and the encodings of the registers made of several fields.
 #pragma once
 
+#include "link/Frames.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -26,7 +28,8 @@ inline constexpr uint8_t PULSE_MAX = 0x30, PULSE_XSTEP_DIV = 0x31, STEP_DIR_MODE
 inline constexpr uint8_t SWITCH_MODE = 0x40, SWITCH_STATUS = 0x41, POS_LIMIT_L = 0x42, POS_LIMIT_R = 0x43;
 inline constexpr uint8_t SEQ_MODE = 0x54, CURRENT_CTRL = 0x55, STALL_THRESH = 0x56, STALL_VALUE = 0x56,
                          DRIVER_STATUS_FLAGS = 0x57, CHOP_CLOCK_DIV = 0x59;
-inline constexpr uint8_t CHIP_VERSION = 0x60, INTERRUPT_MASK = 0x61, INTERRUPT_FLAG = 0x62, RAM_ACCESS = 0x7F;
+inline constexpr uint8_t CHIP_VERSION = 0x60, INTERRUPT_MASK = 0x61, INTERRUPT_FLAG = 0x62,
+                         RAM_ACCESS = RamReadAddressByte;
 } // namespace Reg
 
 // The register pages, in the order of the main window's tabs.
@@ -88,8 +91,6 @@ extern const std::array<BitCaption, 4> CurrentCtrl;   // operation, its MD, stan
 QString Caption(const BitCaption &bit);
 
 // ---- SPI telegram -------------------------------------------------------------------------
-
-inline constexpr uint8_t WriteFlag = 0x80;
 
 // Address byte, then the 32-bit data word most significant byte first.
 using SpiTelegram = std::array<uint8_t, 5>;

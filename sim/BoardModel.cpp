@@ -45,15 +45,19 @@ ReplyFrame BoardModel::answer(const CommandFrame &frame, uint32_t nowMs)
                           | uint32_t(frame[7]);
 
     uint32_t replyData = data; // a write echoes its data; the program does not look at it
-    if (addressByte & WriteFlag) {
+    if (addressByte & WriteFlag)
         setReg(address, data);
-    } else {
+    else
         replyData = reg(address);
-        if (address == Reg::RAM_ACCESS) {
-            // The chip fetches the entry now and hands it out with the next RAM read.
-            const int index = ramIndexOf(data);
-            m_ramLatch = uint32_t(index) << 16 | m_ram[index];
-        }
+    // An entry fetched for a RAM read goes out with the reply to the next telegram, whatever
+    // that telegram is, in place of its own answer.
+    if (m_ramLatch) {
+        replyData = *m_ramLatch;
+        m_ramLatch.reset();
+    }
+    if (!(addressByte & WriteFlag) && address == Reg::RAM_ACCESS) {
+        const int index = ramIndexOf(data);
+        m_ramLatch = uint32_t(index) << 16 | m_ram[index];
     }
 
     ReplyFrame reply{frame[0],
@@ -122,7 +126,7 @@ uint32_t BoardModel::reg(uint8_t address) const
     case Reg::STALL_VALUE:
         return stallValue();
     case Reg::RAM_ACCESS:
-        return m_ramLatch;
+        return m_ramLatch.value_or(0);
     default:
         return m_regs[address];
     }

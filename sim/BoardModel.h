@@ -1,6 +1,6 @@
 // The evaluation board as the link sees it: answers one CommandFrame with one ReplyFrame from a
-// register file, the chip version word, the sine-wave RAM with its one-telegram read delay and a
-// small motion model. No threads and no I/O; time comes in as a wrapping millisecond tick, so a
+// register file, the chip version word, the sine-wave RAM with its one-telegram read delay (the
+// entry comes back in the reply to the next telegram, whatever it is) and a small motion model. No threads and no I/O; time comes in as a wrapping millisecond tick, so a
 // test decides exactly how much of it passes.
 #pragma once
 
@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class BoardModel {
 public:
@@ -37,7 +38,7 @@ public:
     void advanceTo(uint32_t nowMs);
 
     // What a read of address would return now, without advancing time; for RAM_ACCESS, the
-    // answer that the next RAM read will carry.
+    // entry that the reply to the next telegram will carry (0 when no RAM read is pending).
     uint32_t reg(uint8_t address) const;
     // Carries out a write telegram to address, as if it had come over the link.
     void setReg(uint8_t address, uint32_t value);
@@ -57,8 +58,9 @@ private:
 
     std::array<uint32_t, RegisterCount> m_regs{};
     std::array<uint16_t, RamSize> m_ram{};
-    // The answer that the next RAM read carries: the entry the previous one asked for.
-    uint32_t m_ramLatch = 0;
+    // The entry the last RAM read asked for, as its index in bits 31..16 and its value in
+    // 15..0: the reply to the next telegram carries it.
+    std::optional<uint32_t> m_ramLatch;
     uint32_t m_stallThreshold = 0;
     // Step fractions carried between advances, in steps x milliseconds, so that slow speeds
     // still move over many short intervals.

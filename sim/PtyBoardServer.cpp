@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -78,6 +79,7 @@ bool PtyBoardServer::start()
     // A board that was switched off has not heard what the program sent meanwhile.
     tcflush(m_master, TCIFLUSH);
     m_frameSize = 0;
+    m_heldBack.clear();
     m_rxFree = m_txFree = Clock::time_point();
     m_stopRequested = false;
     m_thread = std::thread(&PtyBoardServer::run, this);
@@ -146,10 +148,42 @@ void PtyBoardServer::splitNext(int count, int pauseMs)
     m_faults.splitPauseMs = pauseMs;
 }
 
-void PtyBoardServer::duplicateNext(int count)
+void PtyBoardServer::duplicateNext(int count, int delayMs)
 {
     const std::lock_guard lock(m_faultMutex);
     m_faults.duplicate = count;
+    m_faults.duplicateDelayMs = delayMs;
+}
+
+void PtyBoardServer::badChecksumNext(int count)
+{
+    const std::lock_guard lock(m_faultMutex);
+    m_faults.badChecksum = count;
+}
+
+void PtyBoardServer::wrongAddressNext(int count)
+{
+    const std::lock_guard lock(m_faultMutex);
+    m_faults.wrongAddress = count;
+}
+
+void PtyBoardServer::setRandomFaults(double probability, uint32_t seed)
+{
+    const std::lock_guard lock(m_faultMutex);
+    m_randomProbability = probability;
+    m_random.seed(seed);
+}
+
+void PtyBoardServer::setRecording(bool on)
+{
+    const std::lock_guard lock(m_faultMutex);
+    m_recording = on;
+}
+
+std::vector<PtyBoardServer::Served> PtyBoardServer::takeServed()
+{
+    const std::lock_guard lock(m_faultMutex);
+    return std::exchange(m_served, {});
 }
 
 void PtyBoardServer::dropEvery(int n)
@@ -172,6 +206,7 @@ void PtyBoardServer::clearFaults()
 {
     const std::lock_guard lock(m_faultMutex);
     m_faults = Faults();
+    m_randomProbability = 0;
 }
 
 uint64_t PtyBoardServer::framesServed() const
@@ -242,10 +277,18 @@ void PtyBoardServer::drainWake()
 void PtyBoardServer::run()
 {
     while (!m_stopRequested) {
-        if (!sendStrayBytes())
+        if (!sendStrayBytes() || !sendDueReplies())
             return;
         pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        timespec timeout{};
+        timespec *wait = nullptr; // nothing held back: sleep until a request comes
+        if (!m_heldBack.empty()) {
+            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::max(m_heldBack.front().due - Clock::now(), Clock::duration::zero()));
+            timeout = {time_t(left.count() / 1000000000), long(left.count() % 1000000000)};
+            wait = &timeout;
+        }
+        if (ppoll(fds, 2, wait, nullptr) < 0) {
             if (errno == EINTR)
                 continue;
             return;
@@ -308,29 +351,44 @@ bool PtyBoardServer::assemble(uint8_t byte)
 
 bool PtyBoardServer::serve(const CommandFrame &frame, Clock::time_point requestEnd)
 {
-    const ReplyFaults faults = takeFaults();
+    const ReplyFaults faults = takeFaults(frame);
     ReplyFrame reply;
     {
         const std::lock_guard lock(m_modelMutex);
         reply = m_model.answer(frame, tickMs());
     }
     if (!faults.drop) {
-        if (faults.status >= 0) {
-            reply[ReplyStatusIndex] = uint8_t(faults.status);
-            reply[PayloadSize] = Checksum(reply.data(), PayloadSize);
-        }
-        const Clock::time_point earliest = (m_paced ? requestEnd : Clock::now())
-                                           + std::chrono::milliseconds(faults.delayMs);
-        if (!sendReply(reply, earliest, faults.splitPauseMs))
+        applyFaults(reply, faults);
+        const Clock::time_point earliest = m_paced ? requestEnd : Clock::now();
+        if (!faults.stray.isEmpty()
+            && !sendOnLine(reinterpret_cast<const uint8_t *>(faults.stray.constData()), int(faults.stray.size()),
+                           earliest))
             return false;
-        if (faults.duplicate && !sendReply(reply, Clock::now(), faults.splitPauseMs))
+        if (faults.delayMs > 0)
+            holdBack(reply, earliest + std::chrono::milliseconds(faults.delayMs));
+        else if (!sendReply(reply, earliest, faults.splitPauseMs))
+            return false;
+        if (faults.duplicate && faults.duplicateDelayMs > 0)
+            holdBack(reply, Clock::now() + std::chrono::milliseconds(faults.duplicateDelayMs));
+        else if (faults.duplicate && !sendReply(reply, Clock::now(), faults.splitPauseMs))
             return false;
     }
     ++m_framesServed;
     return true;
 }
 
-PtyBoardServer::ReplyFaults PtyBoardServer::takeFaults()
+void PtyBoardServer::applyFaults(ReplyFrame &reply, const ReplyFaults &faults) const
+{
+    if (faults.status >= 0)
+        reply[ReplyStatusIndex] = uint8_t(faults.status);
+    if (faults.wrongAddress)
+        reply[ReplyAddressIndex] ^= 0x55;
+    reply[PayloadSize] = Checksum(reply.data(), PayloadSize);
+    if (faults.badChecksum)
+        reply[ReplyDataIndex + 2] ^= 0x10;
+}
+
+PtyBoardServer::ReplyFaults PtyBoardServer::takeFaults(const CommandFrame &request)
 {
     const std::lock_guard lock(m_faultMutex);
     Faults &f = m_faults;
@@ -347,9 +405,52 @@ PtyBoardServer::ReplyFaults PtyBoardServer::takeFaults()
     if (f.split > 0)
         result.splitPauseMs = f.splitPauseMs;
     result.duplicate = f.duplicate > 0;
-    for (int *count : {&f.drop, &f.delay, &f.badStatus, &f.split, &f.duplicate})
+    result.duplicateDelayMs = f.duplicateDelayMs;
+    result.badChecksum = f.badChecksum > 0;
+    result.wrongAddress = f.wrongAddress > 0;
+    for (int *count : {&f.drop, &f.delay, &f.badStatus, &f.split, &f.duplicate, &f.badChecksum, &f.wrongAddress})
         *count = std::max(0, *count - 1);
+    if (m_randomProbability > 0 && std::uniform_real_distribution<double>(0, 1)(m_random) < m_randomProbability)
+        addRandomFault(result);
+    if (m_recording)
+        m_served.push_back({request, result.kind});
     return result;
+}
+
+void PtyBoardServer::addRandomFault(ReplyFaults &faults)
+{
+    const auto pick = [this](int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); };
+    faults.kind = Fault(pick(int(Fault::Drop), int(Fault::WrongAddress)));
+    switch (faults.kind) {
+    case Fault::Drop:
+        faults.drop = true;
+        break;
+    case Fault::Late:
+        faults.delayMs = pick(1010, 1300);
+        break;
+    case Fault::Duplicate:
+        faults.duplicate = true;
+        faults.duplicateDelayMs = pick(0, 20);
+        break;
+    case Fault::Split:
+        faults.splitPauseMs = pick(0, 5);
+        break;
+    case Fault::Stray:
+        for (int i = pick(1, 12); i > 0; --i)
+            faults.stray += char(pick(0, 255));
+        break;
+    case Fault::BadStatus:
+        faults.status = pick(0, 99);
+        break;
+    case Fault::BadChecksum:
+        faults.badChecksum = true;
+        break;
+    case Fault::WrongAddress:
+        faults.wrongAddress = true;
+        break;
+    case Fault::None:
+        break;
+    }
 }
 
 bool PtyBoardServer::sendStrayBytes()
@@ -361,6 +462,24 @@ bool PtyBoardServer::sendStrayBytes()
     }
     const auto *bytes = reinterpret_cast<const uint8_t *>(stray.constData());
     return stray.isEmpty() || sendOnLine(bytes, int(stray.size()), Clock::now());
+}
+
+void PtyBoardServer::holdBack(const ReplyFrame &reply, Clock::time_point due)
+{
+    const auto later = std::upper_bound(m_heldBack.begin(), m_heldBack.end(), due,
+                                        [](Clock::time_point t, const HeldReply &held) { return t < held.due; });
+    m_heldBack.insert(later, {due, reply});
+}
+
+bool PtyBoardServer::sendDueReplies()
+{
+    while (!m_heldBack.empty() && m_heldBack.front().due <= Clock::now()) {
+        const HeldReply held = m_heldBack.front();
+        m_heldBack.erase(m_heldBack.begin());
+        if (!sendOnLine(held.reply.data(), FrameSize, held.due))
+            return false;
+    }
+    return true;
 }
 
 bool PtyBoardServer::sendReply(const ReplyFrame &reply, Clock::time_point earliest, int splitPauseMs)

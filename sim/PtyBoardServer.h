@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <thread>
+#include <vector>
 
 class PtyBoardServer {
 public:
@@ -49,20 +51,44 @@ public:
 
     // Faults for the next count frames received; each call replaces the earlier setting of the
     // same fault, and count 0 switches it off. A dropped reply wins over the others; the rest
-    // combine. The model carries out every request, whether its reply is lost or not.
+    // combine. The model carries out every request, whether its reply is lost or not. A late
+    // or doubled reply does not hold up the requests after it: their replies may overtake it.
     void dropNext(int count = 1);
     void delayNext(int count, int ms);
     // The reply carries status instead of 100, with a checksum that matches it.
     void badStatusNext(int count, uint8_t status = 99);
     // The reply goes out as its first 4 bytes, a pause, then the other 5.
     void splitNext(int count, int pauseMs);
-    // The same 9 reply bytes go out twice.
-    void duplicateNext(int count = 1);
+    // The same 9 reply bytes go out twice, the second time delayMs after the first.
+    void duplicateNext(int count = 1, int delayMs = 0);
+    // A data byte of the reply is changed after its checksum was made, as noise on the line would.
+    void badChecksumNext(int count = 1);
+    // The reply carries another address byte, with a checksum that fits: it answers a request
+    // that was not made.
+    void wrongAddressNext(int count = 1);
     // Drops every nth reply from now on, counting frames from this call; 0 never.
     void dropEvery(int n);
     // Sent unasked as soon as the serving thread can, ahead of any reply still to come.
     void strayBytes(const QByteArray &bytes);
     void clearFaults();
+
+    // What became of one reply.
+    enum class Fault { None, Drop, Late, Duplicate, Split, Stray, BadStatus, BadChecksum, WrongAddress };
+    static constexpr int FaultKinds = 9;
+    // From now on each reply meets one fault, chosen at random, with the given probability:
+    // lost; late by more than a second; doubled after up to 20 ms; split; after stray bytes; bad
+    // status; bad checksum; wrong address. 0 switches this off. The same seed gives the same
+    // choices for the same sequence of requests.
+    void setRandomFaults(double probability, uint32_t seed = 1);
+
+    struct Served {
+        CommandFrame request;
+        Fault fault;
+    };
+    // Records every request served and the random fault its reply met (None for none, and for
+    // the faults set by the calls above), for takeServed().
+    void setRecording(bool on);
+    std::vector<Served> takeServed();
 
     // Requests received and carried out, counted once their reply was written or dropped.
     uint64_t framesServed() const;
@@ -79,6 +105,9 @@ private:
         int split = 0;
         int splitPauseMs = 0;
         int duplicate = 0;
+        int duplicateDelayMs = 0;
+        int badChecksum = 0;
+        int wrongAddress = 0;
         int dropEvery = 0;
         int sinceDropEvery = 0;
         QByteArray stray;
@@ -90,6 +119,11 @@ private:
         int status = -1; // -1: the model's status
         int splitPauseMs = -1;
         bool duplicate = false;
+        int duplicateDelayMs = 0;
+        bool badChecksum = false;
+        bool wrongAddress = false;
+        QByteArray stray;
+        Fault kind = Fault::None; // the random fault, when one was chosen
     };
 
     bool openPty();
@@ -102,9 +136,14 @@ private:
     // Takes one received byte; true when it completes a well-formed request frame.
     bool assemble(uint8_t byte);
     bool serve(const CommandFrame &frame, Clock::time_point requestEnd);
-    ReplyFaults takeFaults();
+    ReplyFaults takeFaults(const CommandFrame &request);
+    void addRandomFault(ReplyFaults &faults);
+    void applyFaults(ReplyFrame &reply, const ReplyFaults &faults) const;
     bool sendStrayBytes();
     bool sendReply(const ReplyFrame &reply, Clock::time_point earliest, int splitPauseMs);
+    // A late or doubled reply goes out at due while the board goes on serving requests.
+    void holdBack(const ReplyFrame &reply, Clock::time_point due);
+    bool sendDueReplies();
     bool sendOnLine(const uint8_t *data, int size, Clock::time_point earliest);
     bool writeAll(const uint8_t *data, int size);
     // Waits until deadline; false when the server is stopping.
@@ -125,10 +164,19 @@ private:
     BoardModel m_model;
     std::mutex m_faultMutex;
     Faults m_faults;
+    double m_randomProbability = 0;
+    std::mt19937 m_random;
+    bool m_recording = false;
+    std::vector<Served> m_served;
 
     // Owned by the serving thread.
     CommandFrame m_frame{};
     int m_frameSize = 0;
     Clock::time_point m_rxFree{}; // when the line towards the board falls idle
     Clock::time_point m_txFree{}; // when the line towards the program falls idle
+    struct HeldReply {
+        Clock::time_point due;
+        ReplyFrame reply;
+    };
+    std::vector<HeldReply> m_heldBack; // in the order they are due
 };

@@ -43,7 +43,14 @@ public:
         return part;
     }
     qint64 bytesWaiting() const override { return incoming.size(); }
-    qint64 outputQueueCount() const override { return outputQueue; }
+    // A queue that is not empty stays stuck: the wait ends after its time limit.
+    int drainWaitMs = 0;
+    bool waitForOutputDrained(int timeoutMs) override
+    {
+        if (outputQueue > 0)
+            drainWaitMs += timeoutMs;
+        return outputQueue == 0;
+    }
 
     // Bytes from the board, with the notification the real port gives.
     void arrive(const QByteArray &bytes)
@@ -55,16 +62,28 @@ public:
     }
 };
 
-// A 9-byte reply with a status and a data word.
-inline QByteArray replyFrame(uint32_t word, uint8_t status = 100)
+// A 9-byte reply as the board sends it: a status, the request's address byte echoed, a data
+// word and a checksum that fits.
+inline QByteArray replyFrame(uint32_t word, uint8_t status = 100, uint8_t addressByte = 0)
 {
     QByteArray r(9, '\0');
     r[0] = 1;
     r[1] = 64;
     r[2] = char(status);
+    r[3] = char(addressByte);
     r[4] = char(word >> 24);
     r[5] = char(word >> 16);
     r[6] = char(word >> 8);
     r[7] = char(word);
+    uint8_t sum = 0;
+    for (int i = 0; i < 8; ++i)
+        sum = uint8_t(sum + uint8_t(r[i]));
+    r[8] = char(sum);
     return r;
+}
+
+// The reply to request (a command frame as written).
+inline QByteArray replyTo(const QByteArray &request, uint32_t word, uint8_t status = 100)
+{
+    return replyFrame(word, status, uint8_t(request[3]));
 }

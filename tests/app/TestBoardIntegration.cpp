@@ -7,7 +7,9 @@
 #include "ram/RamTable.h"
 #include "ModalHelper.h"
 #include "widgets/KRVLMsgBox.h"
+#include "registers/RegisterMap.h"
 #include "registers/RegisterPage.h"
+#include "registers/StatusPoll.h"
 #include "sim/BoardModel.h"
 #include "sim/PtyBoardServer.h"
 #include "widgets/IntSpinEdit.h"
@@ -161,4 +163,68 @@ void TestBoardIntegration::droppedReplyStopsRamRead()
     QVERIFY(filled >= 100);
     QVERIFY(filled < RamEntries);
     QVERIFY(rig.form->TimerActions->isActive());
+}
+
+void TestBoardIntegration::lateReplyIsNotShownForAnotherRegister()
+{
+    BoardRig rig;
+    // Every polled register holds a value of its own, and nothing moves.
+    rig.board.withModel([](BoardModel &model) {
+        for (uint8_t address : {Reg::MODE, Reg::X_ACTUAL, Reg::X_ENC, Reg::ENC_LATCH, Reg::X_LATCH, Reg::VENC_US_POS,
+                                Reg::PID_V_ACTUAL, Reg::MICROSTEP_ADDR, Reg::SWITCH_MODE, Reg::SEQ_MODE,
+                                Reg::DRIVER_STATUS_FLAGS, Reg::INTERRUPT_FLAG})
+            model.setReg(address, 0x100 + address);
+        model.setReg(Reg::X_TARGET, 0x100 + Reg::X_ACTUAL);
+    });
+    QVERIFY(rig.start());
+    QList<QString> wrong;
+    QObject::connect(&rig.form->poll(), &StatusPoll::entryRead, [&](int index, uint32_t word) {
+        const uint8_t address = rig.form->poll().entry(index).Address;
+        uint32_t expected = 0;
+        rig.board.withModel([&](BoardModel &model) { expected = model.reg(address); });
+        if (word != expected)
+            wrong << QStringLiteral("%1: %2").arg(address, 2, 16).arg(word, 8, 16);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
+    // The reply comes after the watchdog gave up and the same register was asked again; the
+    // reply to that second request then comes while the next register is asked for.
+    rig.board.delayNext(1, 1100);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("Communication error!"), 5000);
+    rig.board.duplicateNext(5, 2);
+    rig.board.wrongAddressNext(2);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
+    QTest::qWait(300);
+    QCOMPARE(wrong, QList<QString>());
+}
+
+void TestBoardIntegration::doubledRamReplyShiftsNoCell()
+{
+    BoardRig rig;
+    QVERIFY(rig.start());
+    RamPage *page = rig.form->TabRAMPage;
+    rig.board.withModel([](BoardModel &model) {
+        for (int entry = 0; entry < RamEntries; ++entry)
+            model.setRam(entry, uint16_t((entry * 7 + 3) % 4096));
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
+    const uint64_t before = rig.board.framesServed();
+    // Two replies come twice, the second time a little later, when the next request may have
+    // gone out; paced like the real line, so that the doubled reply arrives on its own.
+    QTimer trigger;
+    QObject::connect(&trigger, &QTimer::timeout, [&] {
+        const uint64_t served = rig.board.framesServed() - before;
+        if (served >= 150 && !rig.board.isPaced()) {
+            rig.board.setPaced(true);
+            rig.board.duplicateNext(2, 1);
+        } else if (served >= 170) {
+            rig.board.setPaced(false);
+            trigger.stop();
+        }
+    });
+    trigger.start(0);
+    QTest::mouseClick(page->BtnRAMRead, Qt::LeftButton);
+    QCOMPARE(page->ProgressBarRAM->value(), RamEntries - 1);
+    const QStringList cells = page->cellTexts();
+    for (int entry = 0; entry < RamEntries; ++entry)
+        QCOMPARE(cells[entry], HexText(uint32_t((entry * 7 + 3) % 4096), 3));
 }

@@ -5,6 +5,7 @@
 #include "WindowDriver.h"
 
 #include "app/Eval836Main.h"
+#include "ram/RamPage.h"
 #include "link/BoardLink.h"
 #include "registers/RegisterPage.h"
 #include "registers/StatusPoll.h"
@@ -45,7 +46,7 @@ struct FakeBoard {
                               | uint32_t(uint8_t(frame[6])) << 8 | uint8_t(frame[7]);
         if (address & 0x80)
             registers[address & 0x7F] = data;
-        return replyFrame(registers.value(address & 0x7F), status);
+        return replyFrame(registers.value(address & 0x7F), status, address);
     }
 };
 
@@ -308,7 +309,7 @@ void TestMainWindowLink::sendFailureReports()
     QVERIFY(rig.form.TimerActions->isActive());
 }
 
-void TestMainWindowLink::secondSendIsRefusedWhileWaiting()
+void TestMainWindowLink::secondExchangeCannotStartWhileOneWaits()
 {
     FakeClock clock;
     Rig rig({QStringLiteral("ttyS0")}, &clock);
@@ -316,15 +317,72 @@ void TestMainWindowLink::secondSendIsRefusedWhileWaiting()
     rig.form.TimerActions->stop();
     rig.board.answering = false;
     int framesDuringWait = -1;
+    QList<bool> enabledDuringWait;
     QTimer::singleShot(20, [&] {
         const int before = int(rig.board.frames.size());
+        clickTab(rig.form, PageEncoder); // a page change does not make Send clickable again
+        for (const char *name : {"BtnSend", "BtnRAMRead", "BtnRAMWrite"})
+            enabledDuringWait << rig.find(name)->isEnabled();
         rig.form.BtnSendClick();
         framesDuringWait = int(rig.board.frames.size()) - before;
         clock.t += 5000; // let the first send give up
     });
     rig.send();
+    QCOMPARE(enabledDuringWait, QList<bool>({false, false, false}));
     QCOMPARE(framesDuringWait, 0);
     QCOMPARE(rig.board.frames.size(), 1);
+    for (const char *name : {"BtnSend", "BtnRAMRead", "BtnRAMWrite"})
+        QVERIFY2(rig.find(name)->isEnabled(), name);
+}
+
+void TestMainWindowLink::stuckPortIsClosedAsLost()
+{
+    Rig rig;
+    rig.open();
+    rig.port.outputQueue = 5; // nothing leaves the port any more
+    QTRY_VERIFY(!rig.port.opened);
+    checkState(rig, false);
+    QCOMPARE(rig.form.StaticConnection->text(), QStringLiteral("Communication error!"));
+    QCOMPARE(rig.port.drainWaitMs, int(BoardLink::OutputDrainLimitMs)); // waited once, not at every tick
+}
+
+void TestMainWindowLink::transferEndsWithTheDeviceOrTheWindow_data()
+{
+    QTest::addColumn<bool>("closeWindow");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("device lost") << false << QStringLiteral("Communication error!");
+    QTest::newRow("window closed") << true << QString();
+}
+
+void TestMainWindowLink::transferEndsWithTheDeviceOrTheWindow()
+{
+    QFETCH(bool, closeWindow);
+    QFETCH(QString, message);
+    // A silent board and a clock that runs fast: a read that is not ended waits out each
+    // exchange and fails on its own.
+    FakeClock clock;
+    clock.stepPerRead = 50;
+    Rig rig({QStringLiteral("ttyS0")}, &clock);
+    rig.open();
+    rig.board.answering = false;
+    QTimer::singleShot(20, [&] {
+        if (closeWindow)
+            rig.form.close();
+        else
+            emit rig.port.deviceLost();
+    });
+    QString shown;
+    const auto watch = onNextModal([&shown](QWidget *modal) {
+        if (auto *form = qobject_cast<TMessageForm *>(modal))
+            shown = form->Message->text();
+        qobject_cast<QDialog *>(modal)->done(1);
+    });
+    rig.form.PageControl->setCurrentIndex(PageRAM);
+    QTest::mouseClick(rig.form.TabRAMPage->BtnRAMRead, Qt::LeftButton);
+    QCOMPARE(shown, message);
+    QVERIFY(!rig.port.opened);
+    QVERIFY(!rig.form.link().operationRunning());
+    QCOMPARE(rig.form.isVisible(), !closeWindow);
 }
 
 void TestMainWindowLink::closeDuringSendEndsIt()

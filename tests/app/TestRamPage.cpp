@@ -8,15 +8,103 @@
 #include "widgets/Application.h"
 #include "widgets/KRVLMsgBox.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The text of the next error report while action runs through the handler wrapper, or nothing.
+QString reportOf(const std::function<void()> &action)
+{
+    QString report;
+    const auto watch = onNextModal([&report](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        report = box ? box->text() : QString();
+        qobject_cast<QDialog *>(modal)->done(0);
+    });
+    RunHandler(action);
+    return report;
+}
+
+// A 128 KiB file system of its own, mounted on path (which needs root) and unmounted afterwards.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString &path)
+        : m_path(path)
+        , m_mounted(QProcess::execute(QStringLiteral("mount"),
+                                      {"-t", "tmpfs", "-o", "size=128k", "tmpfs", path}) == 0)
+    {
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), {m_path});
+    }
+    bool mounted() const { return m_mounted; }
+
+    // Takes every free byte but free ones (rounded to the file system's pages).
+    bool fillUp(qint64 free) const
+    {
+        QFile filler(m_path + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        return filler.resize(filler.size() - free);
+    }
+
+private:
+    QString m_path;
+    bool m_mounted;
+};
+
+// Where dark pixels are, left to right: the width the drawn text takes.
+int inkWidth(const QImage &image)
+{
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+    return right < left ? 0 : right - left + 1;
+}
+
+void showPage(RamPage &page)
+{
+    page.setFont(ProgramFont());
+    page.resize(600, 400);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+}
+
+} // namespace
 
 void TestRamPage::outline()
 {
@@ -118,4 +206,183 @@ void TestRamPage::invalidCellStopsWriteBeforeSending()
     QTest::mouseClick(form.TabRAMPage->BtnRAMWrite, Qt::LeftButton);
     QCOMPARE(message, QStringLiteral("All cells must be set to valid three-digit hex numbers before!"));
     QVERIFY(port.written.isEmpty());
+}
+
+void TestRamPage::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<qint64>("free");
+    QTest::newRow("part of the table fits") << qint64(16384);
+    QTest::newRow("nothing fits") << qint64(0);
+}
+
+void TestRamPage::fullDiskKeepsOldFile()
+{
+    QFETCH(qint64, free);
+    QTemporaryDir dir;
+    const SmallDisk disk(dir.path());
+    if (!disk.mounted())
+        QSKIP("mounting a small file system needs root");
+    RamPage page;
+    page.setCellTexts(QStringList(RamEntries, QStringLiteral("123")));
+    const QString path = dir.filePath(QStringLiteral("table.836"));
+    page.saveFile(path);
+    const QByteArray old = contentsOf(path);
+    QCOMPARE(old.size(), 58368);
+    QVERIFY(disk.fillUp(free));
+
+    page.setCellTexts(QStringList(RamEntries, QStringLiteral("456")));
+    QCOMPARE(reportOf([&] { page.saveFile(path); }), qt_error_string(ENOSPC));
+    QCOMPARE(contentsOf(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"filler", "table.836"}));
+}
+
+void TestRamPage::loadRefusesSpecialFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("device") << QStringLiteral("/dev/zero");
+    QTest::newRow("folder") << QDir::tempPath();
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
+}
+
+void TestRamPage::loadRefusesSpecialFiles()
+{
+    QFETCH(QString, path);
+    QTemporaryDir dir;
+    if (path == QStringLiteral("fifo")) {
+        path = dir.filePath(path);
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    RamPage page;
+    page.setEntryText(0, QStringLiteral("123"));
+    QCOMPARE(reportOf([&] { page.loadFile(path); }),
+             QStringLiteral("\"%1\" is not a regular file.").arg(path));
+    QCOMPARE(page.cellText(1, 1), QStringLiteral("123"));
+}
+
+void TestRamPage::typedTextIsTaken()
+{
+    QTemporaryDir dir;
+    RamPage page;
+    showPage(page);
+    QTableWidget *grid = page.StringGridRAM;
+    const auto type = [grid](int column, const QString &text) {
+        grid->setCurrentCell(0, column); // the cell made current opens its editor
+        QWidget *editor = grid->indexWidget(grid->currentIndex());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, text);
+    };
+    type(0, QStringLiteral("7FF"));
+    QCOMPARE(page.cellText(1, 1), QString()); // still in the editor
+    page.commitEdit();
+    QCOMPARE(page.cellTexts().first(), QStringLiteral("7FF"));
+    QVERIFY(!grid->indexWidget(grid->currentIndex()));
+    page.commitEdit(); // no editor open: nothing happens
+    QCOMPARE(page.cellTexts().first(), QStringLiteral("7FF"));
+
+    type(1, QStringLiteral("ABC"));
+    const QString path = dir.filePath(QStringLiteral("typed.836"));
+    const auto watch = onNextModal([&path](QWidget *modal) {
+        modal->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        qobject_cast<QDialog *>(modal)->accept();
+    });
+    page.BtnRAMSave->click();
+    QVERIFY(contentsOf(path).startsWith("0x7FF, 0xABC, 0x, "));
+}
+
+void TestRamPage::fileDialogs()
+{
+    QTemporaryDir dir;
+    RamPage page;
+    // Both dialogs offer every file, those without a dot in the name too.
+    for (QPushButton *button : {page.BtnRAMLoad, page.BtnRAMSave}) {
+        QStringList filters;
+        const auto watch = onNextModal([&filters](QWidget *modal) {
+            filters = qobject_cast<QFileDialog *>(modal)->nameFilters();
+            qobject_cast<QDialog *>(modal)->reject();
+        });
+        button->click();
+        QCOMPARE(filters.size(), 2);
+        const bool open = button == page.BtnRAMLoad;
+        QVERIFY(filters[0].startsWith(open ? "KRV836 RAM files (" : "KRV836 RAM file ("));
+        QVERIFY(filters[1].startsWith(QStringLiteral("All files (")));
+        const QString pattern = filters[1].section(QLatin1Char('('), 1).chopped(1);
+        QVERIFY2(QRegularExpression::fromWildcard(pattern).match(QStringLiteral("table")).hasMatch(),
+                 qPrintable(pattern));
+    }
+
+    // A name in a folder that does not exist is refused in the save dialog, which stays open.
+    const QString missing = dir.filePath(QStringLiteral("missing/table.836"));
+    const QString path = dir.filePath(QStringLiteral("table.836"));
+    QString warning;
+    bool stayedOpen = false;
+    const auto watch = onNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setText(missing);
+        {
+            const auto warningWatch = onNextModal([&warning](QWidget *box) {
+                warning = qobject_cast<QMessageBox *>(box)->text();
+                qobject_cast<QDialog *>(box)->done(0);
+            });
+            dialog->accept();
+        }
+        stayedOpen = dialog->isVisible();
+        name->setText(path);
+        dialog->accept();
+    });
+    page.BtnRAMSave->click();
+    QVERIFY2(warning.startsWith(QDir::toNativeSeparators(dir.filePath(QStringLiteral("missing")))),
+             qPrintable(warning));
+    QVERIFY(stayedOpen);
+    QCOMPARE(contentsOf(path).size(), 512 * 66);
+}
+
+void TestRamPage::threeDigitTextsShowWhole()
+{
+    RamPage page;
+    showPage(page);
+    QTableWidget *grid = page.StringGridRAM;
+    QCOMPARE(grid->columnWidth(0), 30);
+    QCOMPARE(grid->width(), 548);
+    const QFontMetrics metrics(grid->font());
+    QString widest = QStringLiteral("000");
+    for (uint32_t value = 0; value < 4096; ++value) {
+        const QString text = HexText(value, 3);
+        if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest))
+            widest = text;
+    }
+    page.setEntryText(0, widest);
+    grid->setCurrentCell(8, 8); // no selection or focus frame in the cell looked at
+    const QImage cell = grid->viewport()->grab(grid->visualRect(grid->model()->index(0, 0))).toImage();
+
+    QImage whole(100, 30, QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    QPainter painter(&whole);
+    painter.setFont(grid->font());
+    painter.setPen(Qt::black);
+    painter.drawText(10, 20, widest);
+    painter.end();
+    QVERIFY2(qAbs(inkWidth(cell) - inkWidth(whole)) <= 1,
+             qPrintable(QStringLiteral("%1 drawn %2 px wide in its cell, %3 px whole")
+                            .arg(widest)
+                            .arg(inkWidth(cell))
+                            .arg(inkWidth(whole))));
+}
+
+void TestRamPage::longTextsShowInToolTip()
+{
+    RamPage page;
+    showPage(page);
+    QTableWidget *grid = page.StringGridRAM;
+    page.setEntryText(0, QStringLiteral("DDD"));
+    page.setEntryText(1, QStringLiteral("FFFFFFFB"));
+    const auto toolTipOf = [grid](int column) {
+        const QPoint centre = grid->visualRect(grid->model()->index(0, column)).center();
+        QHelpEvent help(QEvent::ToolTip, centre, grid->viewport()->mapToGlobal(centre));
+        QApplication::sendEvent(grid->viewport(), &help);
+        return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(toolTipOf(0), QString()); // shown whole in the cell
+    QCOMPARE(toolTipOf(1), QStringLiteral("FFFFFFFB"));
+    QToolTip::hideText();
 }

@@ -31,7 +31,10 @@ private slots:
     void sendRulesForSpecialRegisters();
     void sendFailureReports_data();
     void sendFailureReports();
-    void secondSendIsRefusedWhileWaiting();
+    void secondExchangeCannotStartWhileOneWaits();
+    void stuckPortIsClosedAsLost();
+    void transferEndsWithTheDeviceOrTheWindow_data();
+    void transferEndsWithTheDeviceOrTheWindow();
     void closeDuringSendEndsIt();
     void lostDeviceClosesPort();
 };
@@ -44,6 +47,8 @@ private slots:
     void hangUpClosesPortOnce();
     void ramWriteThenRead();
     void droppedReplyStopsRamRead();
+    void lateReplyIsNotShownForAnotherRegister();
+    void doubledRamReplyShiftsNoCell();
 };
 
 class TestRamPage : public QObject {
@@ -53,6 +58,14 @@ private slots:
     void saveAndLoadFiles();
     void fileErrorsAreReported();
     void invalidCellStopsWriteBeforeSending();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
+    void loadRefusesSpecialFiles_data();
+    void loadRefusesSpecialFiles();
+    void typedTextIsTaken();
+    void fileDialogs();
+    void threeDigitTextsShowWhole();
+    void longTextsShowInToolTip();
 };
 
 class TestCalculatorWindow : public QObject {

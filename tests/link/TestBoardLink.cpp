@@ -11,6 +11,18 @@
 
 
 
+// Two good exchanges, after which the link knows that the board fills its replies.
+void TestBoardLink::learnFraming()
+{
+    for (int i = 0; i < ReplyMatcher::MatchesToDecide; ++i) {
+        m_link->setLinkReady(true);
+        m_link->SendCommandFrame(MakePayload(0x60, 0));
+        m_port->arrive(replyFrame(0x836105, 100, 0x60));
+    }
+    QCOMPARE(m_link->replyMatcher().framing(), ReplyMatcher::Framing::Checked);
+    m_link->setLinkReady(true);
+}
+
 void TestBoardLink::init()
 {
     m_owner = std::make_unique<QObject>();
@@ -53,7 +65,7 @@ void TestBoardLink::replyWaitsForNineBytes()
 {
     QSignalSpy poll(m_link, &BoardLink::pollReplyReceived);
     m_link->SendCommandFrame(MakePayload(0x01, 0));
-    const QByteArray reply = replyFrame(0x12345678);
+    const QByteArray reply = replyFrame(0x12345678, 100, 0x01);
     m_port->arrive(reply.left(8));
     QCOMPARE(m_port->bytesWaiting(), 8); // nothing read yet
     QCOMPARE(poll.count(), 0);
@@ -68,7 +80,7 @@ void TestBoardLink::captureTakesAnyStatus()
     QSignalSpy poll(m_link, &BoardLink::pollReplyReceived);
     m_link->setCaptureReply(true);
     m_link->SendCommandFrame(MakePayload(0x83, 5));
-    m_port->arrive(replyFrame(7, 0));
+    m_port->arrive(replyFrame(7, 0, 0x83));
     QVERIFY(m_link->LinkReady());
     QVERIFY(!m_link->CaptureReply());
     QCOMPARE(ReplyStatus(m_link->CapturedReply()), uint8_t(0));
@@ -82,7 +94,7 @@ void TestBoardLink::badStatusLeavesLinkBusyUntilWatchdog()
     m_clock->t = 5000;
     m_link->SendCommandFrame(MakePayload(0x01, 0));
     m_link->setLastPollSendTime(5000);
-    m_port->arrive(replyFrame(1, 99));
+    m_port->arrive(replyFrame(1, 99, 0x01));
     QCOMPARE(poll.count(), 0);
     QVERIFY(!m_link->LinkReady());
     m_clock->t = 6001;
@@ -115,24 +127,116 @@ void TestBoardLink::watchdogEdges()
     QCOMPARE(m_link->LinkReady(), fires);
 }
 
-void TestBoardLink::severalFramesKeepNewest()
+void TestBoardLink::onlyTheRequestsReplyIsTaken_data()
 {
-    QSignalSpy poll(m_link, &BoardLink::pollReplyReceived);
-    m_link->SendCommandFrame(MakePayload(0x01, 0));
-    m_port->arrive(replyFrame(1) + replyFrame(2));
-    QCOMPARE(poll.count(), 1);
-    QCOMPARE(ReplyData(poll.at(0).at(0).value<ReplyFrame>()), 2u);
-    QCOMPARE(m_port->bytesWaiting(), 0);
+    QTest::addColumn<QByteArray>("bytes");  // what arrives after a read of X_ACTUAL, in pieces split at '|'
+    QTest::addColumn<int>("taken");         // the data word taken, -1 for none
+    const QByteArray mine = replyFrame(2, 100, 0x01);
+    const QByteArray other = replyFrame(1, 100, 0x02);
+    QByteArray noisy = mine;
+    noisy[6] = char(noisy[6] ^ 0x10);
+    QTest::newRow("its reply") << mine << 2;
+    QTest::newRow("another register's") << other << -1;
+    QTest::newRow("late one, then its own") << other + mine << 2;
+    QTest::newRow("its own, then a late one") << mine + other << 2;
+    QTest::newRow("doubled") << mine + mine << 2;
+    QTest::newRow("data changed on the line") << noisy << -1;
+    QTest::newRow("stray bytes first") << QByteArray("\x55\x01\x40", 3) + mine << 2;
+    QTest::newRow("stray bytes, reply in pieces") << QByteArray("\x01\x40\x64\x01") + mine.left(4) + '|' + mine.mid(4)
+                                                  << 2;
+    QTest::newRow("late one in pieces around its own")
+        << other.left(5) + '|' + other.mid(5) + mine.left(2) + '|' + mine.mid(2) << 2;
 }
 
-void TestBoardLink::unframedBytesAreDropped()
+void TestBoardLink::onlyTheRequestsReplyIsTaken()
 {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, taken);
+    learnFraming();
     QSignalSpy poll(m_link, &BoardLink::pollReplyReceived);
     m_link->SendCommandFrame(MakePayload(0x01, 0));
-    m_port->arrive(QByteArray(1, '\x55') + replyFrame(1));
+    for (const QByteArray &piece : bytes.split('|'))
+        m_port->arrive(piece);
+    QCOMPARE(poll.count(), taken < 0 ? 0 : 1);
+    if (taken >= 0)
+        QCOMPARE(ReplyData(poll.at(0).at(0).value<ReplyFrame>()), uint32_t(taken));
+    QCOMPARE(m_link->LinkReady(), false); // the poll frees it, or the watchdog
+    QVERIFY(m_link->replyMatcher().heldBytes() < FrameSize);
+}
+
+void TestBoardLink::framingIsLearntPerConnection()
+{
+    // A board that fills nothing: the first good reply is dropped, the second decides.
+    const auto unfilled = [](uint32_t word) {
+        QByteArray r = replyFrame(word, 100, 0);
+        r[8] = 0;
+        return r;
+    };
+    QSignalSpy poll(m_link, &BoardLink::pollReplyReceived);
+    m_link->connectionOpened();
+    m_link->SendCommandFrame(MakePayload(0x01, 0));
+    m_port->arrive(unfilled(1));
     QCOMPARE(poll.count(), 0);
-    QCOMPARE(m_port->bytesWaiting(), 0);
-    QVERIFY(!m_link->LinkReady()); // the watchdog will free it
+    m_link->setLinkReady(true); // the watchdog gave up
+    m_link->SendCommandFrame(MakePayload(0x02, 0));
+    m_port->arrive(unfilled(2));
+    QCOMPARE(poll.count(), 1);
+    QCOMPARE(m_link->replyMatcher().framing(), ReplyMatcher::Framing::Unchecked);
+    m_link->SendCommandFrame(MakePayload(0x0B, 0));
+    m_port->arrive(unfilled(3));
+    QCOMPARE(poll.count(), 2);
+
+    // The next connection is learnt anew: a board that fills its replies is matched.
+    m_link->connectionOpened();
+    QCOMPARE(m_link->replyMatcher().framing(), ReplyMatcher::Framing::Undecided);
+    learnFraming();
+    QCOMPARE(m_link->replyMatcher().framing(), ReplyMatcher::Framing::Checked);
+}
+
+void TestBoardLink::sameAddressRepliesAreToldApartByTheirEcho()
+{
+    learnFraming();
+    // RAM reads: the reply to request n carries entry n - 1, its index in bits 31..16.
+    const auto ramRead = [this](uint32_t entry) {
+        return m_link->Exchange(MakePayload(RamReadAddressByte, entry << 16)).has_value();
+    };
+    const auto ramAnswer = [](uint32_t entry) { return replyFrame(entry << 16 | (0x100 + entry), 100, 0x7F); };
+    m_port->responder = [&](const QByteArray &request) {
+        const uint32_t asked = uint8_t(request[5]);
+        return ramAnswer(asked == 0 ? 0 : asked - 1);
+    };
+    QVERIFY(ramRead(0));
+    QVERIFY(ramRead(1));
+    QVERIFY(ramRead(2));
+    QVERIFY(m_link->replyMatcher().echoes(ReplyMatcher::Echo::RamIndex));
+    // Request 3: the reply to request 2, doubled, comes first; it is not taken for entry 2.
+    m_port->responder = [&](const QByteArray &) { return ramAnswer(1); };
+    QTimer::singleShot(1, m_port, [&] { m_port->arrive(ramAnswer(2)); });
+    QVERIFY(ramRead(3));
+    QCOMPARE(ReplyData(m_link->CapturedReply()), 2u << 16 | 0x102);
+
+    // A poll read after a RAM read gets the RAM entry: not shown, the link is free again.
+    QSignalSpy poll(m_link, &BoardLink::pollReplyReceived);
+    m_port->responder = {};
+    m_link->SendCommandFrame(MakePayload(0x01, 0));
+    m_port->arrive(replyFrame(3u << 16 | 0x103, 100, 0x01));
+    QCOMPARE(poll.count(), 0);
+    QVERIFY(m_link->LinkReady());
+
+    // Writes to one register: a board that echoes the written word tells a doubled reply of the
+    // write before from the reply to this one.
+    m_port->responder = [](const QByteArray &request) {
+        return replyTo(request, FrameData(reinterpret_cast<const uint8_t *>(request.constData())));
+    };
+    QVERIFY(m_link->Exchange(MakePayload(0x83, 1000)).has_value());
+    QVERIFY(m_link->replyMatcher().echoes(ReplyMatcher::Echo::WriteData));
+    m_port->responder = [this](const QByteArray &request) {
+        QTimer::singleShot(1, m_port, [this, request] { m_port->arrive(replyTo(request, 2000, 99)); });
+        return replyTo(request, 1000);
+    };
+    const std::optional<ReplyFrame> second = m_link->Exchange(MakePayload(0x83, 2000));
+    QVERIFY(second.has_value());
+    QCOMPARE(ReplyStatus(*second), uint8_t(99)); // its own reply, with its refusal
 }
 
 void TestBoardLink::unaskedReplyIsIgnored()
@@ -149,20 +253,21 @@ void TestBoardLink::staleBytesAreClearedBeforeSending()
     QSignalSpy poll(m_link, &BoardLink::pollReplyReceived);
     m_link->SendCommandFrame(MakePayload(0x01, 0));
     QCOMPARE(m_port->bytesWaiting(), 0);
-    m_port->arrive(replyFrame(4));
+    m_port->arrive(replyFrame(4, 100, 0x01));
     QCOMPARE(poll.count(), 1);
     QCOMPARE(ReplyData(poll.at(0).at(0).value<ReplyFrame>()), 4u);
 }
 
 void TestBoardLink::stuckOutputQueueFailsTheSend()
 {
+    QSignalSpy stalled(m_link, &BoardLink::outputStalled);
     m_port->outputQueue = 5;
-    m_clock->stepPerRead = 1;
-    m_clock->t = 100;
     QVERIFY(!m_link->SendCommandFrame(MakePayload(0x01, 0)));
     QVERIFY(m_port->written.isEmpty());
     QVERIFY(m_link->LinkReady());
-    QVERIFY(m_clock->t > 100 + BoardLink::OutputDrainLimitMs);
+    // The link waits in the port, which blocks, instead of asking it again and again.
+    QCOMPARE(m_port->drainWaitMs, int(BoardLink::OutputDrainLimitMs));
+    QCOMPARE(stalled.count(), 1);
 
     m_port->opened = false;
     m_port->outputQueue = 0;
@@ -193,7 +298,7 @@ void TestBoardLink::waitEndsJustAfterTheLimit()
 
 void TestBoardLink::waitEndsWhenReplyArrives()
 {
-    m_port->responder = [](const QByteArray &) { return replyFrame(0x2A, 0); };
+    m_port->responder = [](const QByteArray &request) { return replyTo(request, 0x2A, 0); };
     const std::optional<ReplyFrame> reply = m_link->Exchange(MakePayload(0x83, 1000));
     QVERIFY(reply.has_value());
     QCOMPARE(ReplyData(*reply), 0x2Au);

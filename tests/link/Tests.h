@@ -23,8 +23,10 @@ private slots:
     void badStatusLeavesLinkBusyUntilWatchdog();
     void watchdogEdges_data();
     void watchdogEdges();
-    void severalFramesKeepNewest();
-    void unframedBytesAreDropped();
+    void onlyTheRequestsReplyIsTaken_data();
+    void onlyTheRequestsReplyIsTaken();
+    void framingIsLearntPerConnection();
+    void sameAddressRepliesAreToldApartByTheirEcho();
     void unaskedReplyIsIgnored();
     void staleBytesAreClearedBeforeSending();
     void stuckOutputQueueFailsTheSend();
@@ -36,6 +38,8 @@ private slots:
     void portNames();
 
 private:
+    void learnFraming();
+
     FakePort *m_port = nullptr;
     FakeClock *m_clock = nullptr;
     BoardLink *m_link = nullptr;

@@ -80,6 +80,13 @@ void TestRamFile::pieces_data()
     QTest::newRow("percent") << QByteArray("%101") << "00";
     QTest::newRow("dot") << QByteArray("1.5") << "00";
     QTest::newRow("empty") << QByteArray("") << "00";
+    QTest::newRow("leading zero, decimal") << QByteArray("012") << "0C";
+    QTest::newRow("hex 0X, lower-case digits") << QByteArray("0Xff") << "FF";
+    QTest::newRow("negative $") << QByteArray("-$1") << "FFFFFFFF";
+    QTest::newRow("sign after prefix") << QByteArray("$-1") << "00";
+    QTest::newRow("blank after sign") << QByteArray("+ 1") << "00";
+    QTest::newRow("two signs") << QByteArray("--1") << "00";
+    QTest::newRow("bare sign") << QByteArray("-") << "00";
 }
 
 void TestRamFile::pieces()

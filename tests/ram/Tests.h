@@ -24,6 +24,25 @@ private slots:
     void shortFileFillsFirstColumn();
 };
 
+class TestRamFileReader : public QObject {
+    Q_OBJECT
+private slots:
+    void chunkBoundariesDoNotMatter();
+    void longPieces_data();
+    void longPieces();
+    void longLineSkipsPiecesPastSixteen();
+    void readingEndsAfterLastRow();
+};
+
+class TestRamFileIo : public QObject {
+    Q_OBJECT
+private slots:
+    void shortWritesAreCompleted_data();
+    void shortWritesAreCompleted();
+    void fullDeviceReportsItsError();
+    void failedSaveKeepsOldFile();
+};
+
 class TestRamTransfer : public QObject {
     Q_OBJECT
 private slots:

@@ -4,5 +4,6 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return runTestClasses<TestRamTable, TestRamFile, TestRamTransfer>(argc, argv);
+    return runTestClasses<TestRamTable, TestRamFile, TestRamFileReader, TestRamFileIo, TestRamTransfer>(
+        argc, argv);
 }

@@ -39,7 +39,7 @@ struct PollRig {
         QList<int> asked;
         for (int i = 0; i < requests; ++i) {
             asked << tick();
-            port.arrive(replyFrame(0));
+            port.arrive(replyFrame(0, 100, uint8_t(asked.last())));
         }
         return asked;
     }

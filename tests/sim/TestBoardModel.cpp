@@ -22,9 +22,10 @@ uint32_t readReg(BoardModel &board, uint8_t address, uint32_t nowMs, uint32_t da
     return ReplyData(exchange(board, address, data, nowMs));
 }
 
-void writeReg(BoardModel &board, uint8_t address, uint32_t value, uint32_t nowMs)
+// The data word of the write's reply.
+uint32_t writeReg(BoardModel &board, uint8_t address, uint32_t value, uint32_t nowMs)
 {
-    exchange(board, WriteAddressByte(address), value, nowMs);
+    return ReplyData(exchange(board, WriteAddressByte(address), value, nowMs));
 }
 
 uint32_t ramReadData(uint32_t index)
@@ -273,12 +274,15 @@ void TestBoardModel::ramReadSequenceReturnsWhatWasWritten()
     QCOMPARE(readReg(board, Reg::RAM_ACCESS, 0, ramReadData(8191)), 8191u << 16 | written(8191));
 }
 
-void TestBoardModel::otherTelegramsLeaveTheDelayedRamAnswer()
+void TestBoardModel::anyNextTelegramCarriesTheDelayedRamAnswer()
 {
     BoardModel board;
     board.setRam(10, 0x0AB);
+    board.setRam(11, 0x0CD);
     readReg(board, Reg::RAM_ACCESS, 0, ramReadData(10));
+    QCOMPARE(readReg(board, Reg::CHIP_VERSION, 0), 10u << 16 | 0x0AB);
     QCOMPARE(readReg(board, Reg::CHIP_VERSION, 0), BoardModel::ChipVersionWord);
-    writeReg(board, Reg::V_MAX, 7, 0);
-    QCOMPARE(readReg(board, Reg::RAM_ACCESS, 0, ramReadData(11)), 10u << 16 | 0x0AB);
+    QCOMPARE(readReg(board, Reg::RAM_ACCESS, 0, ramReadData(11)), 0u); // nothing was pending
+    QCOMPARE(writeReg(board, Reg::V_MAX, 7, 0), 11u << 16 | 0x0CD);
+    QCOMPARE(board.reg(Reg::V_MAX), 7u);
 }

@@ -227,6 +227,59 @@ void TestPtyBoardServer::duplicateNextSendsTheReplyTwice()
     QVERIFY(m_port->silentFor(100));
 }
 
+void TestPtyBoardServer::corruptedRepliesLookAsOnTheLine()
+{
+    // Noise changes a data byte after the board made the checksum.
+    m_server->badChecksumNext(1);
+    QVERIFY(m_port->send(ChipVersionRequest));
+    const QByteArray noisy = m_port->receive(9);
+    QCOMPARE(noisy.size(), 9);
+    QVERIFY(noisy.mid(ReplyDataIndex, 4) != ChipVersionReply.mid(ReplyDataIndex, 4));
+    QVERIFY(uint8_t(noisy[PayloadSize]) != checksumOf(noisy));
+
+    // A reply to a request that was not made: another address byte, a checksum that fits.
+    m_server->wrongAddressNext(1);
+    QVERIFY(m_port->send(ChipVersionRequest));
+    const QByteArray foreign = m_port->receive(9);
+    QVERIFY(foreign[ReplyAddressIndex] != ChipVersionReply[ReplyAddressIndex]);
+    QCOMPARE(uint8_t(foreign[PayloadSize]), checksumOf(foreign));
+
+    // A doubled reply that comes later than the next request.
+    m_server->duplicateNext(1, 150);
+    QVERIFY(m_port->send(ChipVersionRequest));
+    QCOMPARE(m_port->receive(9), ChipVersionReply);
+    QVERIFY(m_port->silentFor(80));
+    QCOMPARE(m_port->receive(9), ChipVersionReply);
+}
+
+void TestPtyBoardServer::randomFaultsAreRecordedAndRepeatable()
+{
+    constexpr int Requests = 16;
+    const auto campaign = [this](uint32_t seed) {
+        m_server->setRandomFaults(0.4, seed);
+        m_server->setRecording(true);
+        const uint64_t before = m_server->framesServed();
+        for (int i = 0; i < Requests; ++i)
+            m_port->send(request(Reg::V_MAX | WriteFlag, uint32_t(i)));
+        QElapsedTimer timer;
+        timer.start();
+        while (m_server->framesServed() < before + Requests && timer.elapsed() < 20000)
+            m_port->receiveChunk(50); // what the program's side gets is not the point here
+        m_server->clearFaults();
+        QList<int> faults;
+        const std::vector<PtyBoardServer::Served> served = m_server->takeServed();
+        for (const PtyBoardServer::Served &s : served)
+            faults << int(s.fault);
+        return std::make_pair(faults, served.empty() ? 0u : FrameData(served.back().request.data()));
+    };
+    const auto [first, lastWritten] = campaign(7);
+    QCOMPARE(first.size(), Requests);
+    QCOMPARE(lastWritten, uint32_t(Requests - 1));
+    QVERIFY(first.count(int(PtyBoardServer::Fault::None)) > 2);
+    QVERIFY(first.count(int(PtyBoardServer::Fault::None)) < Requests - 2);
+    QCOMPARE(campaign(7).first, first);
+}
+
 void TestPtyBoardServer::strayBytesArriveUnaskedAheadOfReplies()
 {
     m_server->strayBytes(QByteArray::fromHex("aa5501"));

@@ -24,7 +24,7 @@ private slots:
     void ramWriteMasksValueAndWrapsIndex_data();
     void ramWriteMasksValueAndWrapsIndex();
     void ramReadSequenceReturnsWhatWasWritten();
-    void otherTelegramsLeaveTheDelayedRamAnswer();
+    void anyNextTelegramCarriesTheDelayedRamAnswer();
 };
 
 class TestPtyBoardServer : public QObject {
@@ -42,6 +42,8 @@ private slots:
     void badStatusNextKeepsChecksumRight();
     void splitNextArrivesInTwoParts();
     void duplicateNextSendsTheReplyTwice();
+    void corruptedRepliesLookAsOnTheLine();
+    void randomFaultsAreRecordedAndRepeatable();
     void strayBytesArriveUnaskedAheadOfReplies();
     void hangUpMakesTheDeviceVanish();
     void stopSilencesTheBoardButKeepsTheDevice();

@@ -1,0 +1,13 @@
+// A save dialog that takes only a file in a folder that exists: a name typed with a missing
+// folder is refused in the dialog, which stays open, instead of failing after it closed.
+#pragma once
+
+#include <QFileDialog>
+
+class SaveFileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    SaveFileDialog(QWidget *parent, const QString &caption, const QString &folder, const QString &filter);
+
+    void accept() override;
+};
