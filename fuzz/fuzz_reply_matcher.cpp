@@ -1,0 +1,210 @@
+// The link's reply matcher under any sequence of requests, replies, late and doubled replies,
+// stray bytes and new connections. After every step: it holds less than a frame; a reply it
+// returns was sent for the request in flight, as nine bytes that arrived together since that
+// request; once it matches replies, the reply has a fitting checksum and the request's address
+// byte; once it takes them unchecked, the reply is the newest nine bytes.
+//
+// Input: a script of operations, decoded with libFuzzer's FuzzedDataProvider.
+
+#include "link/Frames.h"
+#include "link/ReplyMatcher.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <QLoggingCategory>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+using Bytes = std::vector<uint8_t>;
+
+enum class Step {
+    Request,
+    Reply,         // a reply of a board that fills checksum and address
+    UnfilledReply, // a reply of a board that leaves them 0
+    EarlierReply,  // one of the replies sent before, again
+    Noise,
+    Reset,
+    kMaxValue = Reset,
+};
+
+class Harness {
+public:
+    explicit Harness(FuzzedDataProvider &input)
+        : m_input(input)
+    {
+    }
+
+    void run()
+    {
+        while (m_input.remaining_bytes() > 0) {
+            switch (m_input.ConsumeEnum<Step>()) {
+            case Step::Request:
+                request();
+                break;
+            case Step::Reply:
+                deliver(reply());
+                break;
+            case Step::UnfilledReply:
+                deliver(unfilledReply());
+                break;
+            case Step::EarlierReply:
+                if (!m_replies.empty())
+                    deliver(m_replies[m_input.ConsumeIntegralInRange<size_t>(0, m_replies.size() - 1)]);
+                break;
+            case Step::Noise:
+                deliver(m_input.ConsumeBytes<uint8_t>(m_input.ConsumeIntegralInRange(1, 24)));
+                break;
+            case Step::Reset:
+                m_matcher.reset();
+                m_inFlight = false;
+                m_framing = ReplyMatcher::Framing::Undecided;
+                checkState();
+                break;
+            }
+        }
+    }
+
+private:
+    void request()
+    {
+        uint8_t address = 0;
+        switch (m_input.ConsumeIntegralInRange(0, 3)) {
+        case 0:
+            address = RamReadAddressByte;
+            break;
+        case 1:
+            address = 0xFF; // a write of the RAM port
+            break;
+        default:
+            address = m_input.ConsumeIntegral<uint8_t>();
+        }
+        // A RAM read carries the entry's index in bits 31..16.
+        const uint32_t data = m_input.ConsumeBool() ? m_input.ConsumeIntegral<uint32_t>()
+                                                    : uint32_t(m_input.ConsumeIntegral<uint16_t>()) << 16;
+        m_matcher.requestSent(MakeCommandFrame(MakePayload(address, data)));
+        m_inFlight = true;
+        m_addressByte = address;
+        m_sinceSent.clear();
+        m_latchedRamIndex = m_ramIndex;
+        m_ramIndex = address == RamReadAddressByte ? uint16_t(data >> 16) : 0;
+        m_requestData = data;
+        checkState();
+    }
+
+    // Data words a board may send back: the write's data, the latched RAM entry's index with
+    // its value, anything.
+    uint32_t replyData()
+    {
+        switch (m_input.ConsumeIntegralInRange(0, 2)) {
+        case 0:
+            return m_requestData;
+        case 1:
+            return uint32_t(m_latchedRamIndex) << 16 | m_input.ConsumeIntegral<uint16_t>();
+        default:
+            return m_input.ConsumeIntegral<uint32_t>();
+        }
+    }
+
+    Bytes reply()
+    {
+        const uint8_t status = m_input.ConsumeBool() ? ReplyStatusGood : m_input.ConsumeIntegral<uint8_t>();
+        const uint8_t address = m_input.ConsumeBool() ? m_addressByte : m_input.ConsumeIntegral<uint8_t>();
+        CommandPayload payload = MakePayload(address, replyData());
+        payload[ReplyStatusIndex] = status;
+        const CommandFrame frame = MakeCommandFrame(payload);
+        Bytes bytes(frame.begin(), frame.end());
+        if (m_input.ConsumeBool())
+            bytes[PayloadSize] ^= m_input.ConsumeIntegralInRange<uint8_t>(1, 255); // corrupted on the line
+        m_replies.push_back(bytes);
+        return bytes;
+    }
+
+    Bytes unfilledReply()
+    {
+        CommandPayload payload = MakePayload(0, replyData());
+        payload[ReplyStatusIndex] = ReplyStatusGood;
+        Bytes bytes(payload.begin(), payload.end());
+        bytes.push_back(0);
+        m_replies.push_back(bytes);
+        return bytes;
+    }
+
+    // The bytes arrive in chunks of any size, as the serial port delivers them.
+    void deliver(const Bytes &bytes)
+    {
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t length = m_input.ConsumeIntegralInRange<size_t>(1, bytes.size() - at);
+            take(std::span<const uint8_t>(bytes.data() + at, length));
+            at += length;
+        }
+    }
+
+    void take(std::span<const uint8_t> chunk)
+    {
+        if (m_inFlight)
+            m_sinceSent.insert(m_sinceSent.end(), chunk.begin(), chunk.end());
+        const std::optional<ReplyFrame> frame = m_matcher.take(chunk);
+        if (frame) {
+            check(m_inFlight);
+            check(std::search(m_sinceSent.begin(), m_sinceSent.end(), frame->begin(), frame->end())
+                  != m_sinceSent.end());
+            const ReplyMatcher::Framing framing = m_matcher.framing();
+            if (framing == ReplyMatcher::Framing::Checked) {
+                check(Checksum(frame->data(), PayloadSize) == (*frame)[PayloadSize]);
+                check((*frame)[ReplyAddressIndex] == m_addressByte);
+            }
+            if (framing == ReplyMatcher::Framing::Unchecked)
+                check(std::equal(frame->begin(), frame->end(), m_sinceSent.end() - FrameSize));
+            m_inFlight = false;
+        }
+        checkState();
+    }
+
+    void checkState()
+    {
+        check(m_matcher.heldBytes() >= 0 && m_matcher.heldBytes() < FrameSize);
+        check(m_matcher.requestInFlight() == m_inFlight);
+        // Only a new connection makes the framing undecided again.
+        const ReplyMatcher::Framing framing = m_matcher.framing();
+        check(m_framing == ReplyMatcher::Framing::Undecided || framing == m_framing);
+        m_framing = framing;
+    }
+
+    FuzzedDataProvider &m_input;
+    ReplyMatcher m_matcher;
+    bool m_inFlight = false;
+    uint8_t m_addressByte = 0;
+    uint32_t m_requestData = 0;
+    uint16_t m_ramIndex = 0;        // the entry of the request in flight, when it reads the RAM
+    uint16_t m_latchedRamIndex = 0; // the entry whose value the reply in flight carries
+    Bytes m_sinceSent;
+    ReplyMatcher::Framing m_framing = ReplyMatcher::Framing::Undecided;
+    std::vector<Bytes> m_replies;
+};
+
+} // namespace
+
+// The matcher logs what it learns of the board; millions of runs would drown the fuzzer's output.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("krv836.link.info=false"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    Harness(input).run();
+    return 0;
+}
