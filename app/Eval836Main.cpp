@@ -14,6 +14,7 @@
 #include "widgets/KRVLMsgBox.h"
 #include "widgets/LedLittle.h"
 #include "widgets/NumberFormat.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -270,7 +271,7 @@ void TFormEval836Main::BtnOpenClick()
     CbComPort->setEnabled(false);
     BtnClose->setEnabled(true);
     m_link->connectionOpened(); // sets LinkReady
-    BtnSend->setEnabled(true);
+    setSendAllowed(true); // whichever page is shown
     TimerActions->start();
     TabRAMPage->BtnRAMRead->setEnabled(true);
     TabRAMPage->BtnRAMWrite->setEnabled(true);
@@ -282,7 +283,7 @@ void TFormEval836Main::BtnOpenClick()
 void TFormEval836Main::BtnCloseClick()
 {
     TimerActions->stop();
-    BtnSend->setEnabled(false);
+    setSendAllowed(false);
     TabRAMPage->BtnRAMRead->setEnabled(false);
     TabRAMPage->BtnRAMWrite->setEnabled(false);
     m_checkEncStatus->setEnabled(false);
@@ -305,9 +306,15 @@ void TFormEval836Main::portLost()
     StaticConnection->setText(CommunicationError);
 }
 
+void TFormEval836Main::setSendAllowed(bool allowed)
+{
+    m_sendAllowed = allowed;
+    BtnSend->setEnabled(allowed && !m_link->operationRunning());
+}
+
 void TFormEval836Main::enableExchangeButtons(bool enabled)
 {
-    BtnSend->setEnabled(enabled && PageControl->currentIndex() != PageRAM);
+    BtnSend->setEnabled(enabled && m_sendAllowed);
     TabRAMPage->BtnRAMRead->setEnabled(enabled);
     TabRAMPage->BtnRAMWrite->setEnabled(enabled);
 }
@@ -390,7 +397,9 @@ void TFormEval836Main::centreOnDesktop()
 {
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect desktop = screen->availableGeometry();
-        move(desktop.center() - QPoint(ClientWidth / 2, ClientHeight / 2));
+        CentreFrameOn(this, [desktop] {
+            return QPoint(desktop.x() + desktop.width() / 2, desktop.y() + desktop.height() / 2);
+        });
     }
 }
 
@@ -400,11 +409,11 @@ void TFormEval836Main::PageControlChange()
     if (index < RegisterPageCount)
         RegisterPages[index]->Select(); // the telegram belongs to the register selected on the page shown
     if (index == PageRAM) {
-        BtnSend->setEnabled(false);
+        setSendAllowed(false);
         for (QLabel *byte : StaticSPI)
             byte->setText(QString());
     } else {
-        BtnSend->setEnabled(m_port->isOpen() && !m_link->operationRunning());
+        setSendAllowed(m_port->isOpen());
     }
 }
 

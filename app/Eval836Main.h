@@ -111,7 +111,10 @@ private:
     void showPolledValue(int entry, uint32_t word);
     void setLeds(std::span<const char *const> names, const QList<TLedLittleColor> &colours);
     void portLost();
-    // Send (not on the RAM page), Read and Write.
+    // Whether Send may be clicked when no exchange runs: after Open on any page, after a page
+    // change off the RAM page while open. Send stays disabled while an exchange runs.
+    void setSendAllowed(bool allowed);
+    // Send (where allowed), Read and Write, around an exchange of the user's.
     void enableExchangeButtons(bool enabled);
     // An exchange of the user's (Send, a RAM transfer): refused while another runs; stops the
     // poll and lets a poll reply in flight arrive first.
@@ -133,4 +136,5 @@ private:
     QPushButton *m_checkSwitchStatus;
     QCheckBox *m_continuousCheck;
     bool m_lostDuringOperation = false; // the device was lost under an exchange of the user's
+    bool m_sendAllowed = false;
 };

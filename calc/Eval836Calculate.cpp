@@ -2,6 +2,7 @@
 
 #include "calc/Evaluator.h"
 #include "widgets/Application.h"
+#include "widgets/WindowPlacement.h"
 #include "widgets/Eval836Utils.h"
 #include "widgets/FloatSpinEdit.h"
 #include "widgets/IntSpinEdit.h"
@@ -131,8 +132,8 @@ void TFormEval836Calculate::showEvent(QShowEvent *event)
 {
     // Centred on the main window the first time; where the user left it afterwards.
     if (!m_placed && parentWidget()) {
-        const QPoint centre = parentWidget()->frameGeometry().center();
-        move(centre.x() - width() / 2, centre.y() - height() / 2);
+        QWidget *main = parentWidget();
+        CentreFrameOn(this, [main] { return FrameCentre(main); });
         m_placed = true;
     }
     QWidget::showEvent(event);

@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace {
+
+constexpr long double Pi = std::numbers::pi_v<long double>;
 
 // A value cut toward zero through a 64-bit integer; beyond that range it is no number at all.
 int64_t truncated(long double value)
@@ -17,14 +20,22 @@ int64_t truncated(long double value)
 }
 
 // 32-bit signed arithmetic that wraps around, as the table's integers always did.
-int32_t wrap(int64_t value)
+int32_t wrap(uint64_t value)
 {
-    return int32_t(uint32_t(uint64_t(value)));
+    return int32_t(uint32_t(value));
 }
 
-int32_t magnitude(int32_t value)
+// Point i of a run: offset + v for the plot, offset + |v| for the RAM, each kept as its low 32
+// bits. Whether the point overflows (offset + |v| > 4095) is judged on the full value first, so
+// a value that wraps back into 12 bits, such as 2^32 + 5 or -2^31 (whose 32-bit magnitude is
+// itself), still counts. Returns true for an overflow.
+bool storePoint(WaveTable &table, int i, int32_t offset, int64_t v)
 {
-    return value < 0 ? wrap(-int64_t(value)) : value;
+    const uint64_t size = v < 0 ? 0 - uint64_t(v) : uint64_t(v);
+    table.SignedValues[i] = wrap(uint64_t(offset) + uint64_t(v));
+    table.RamValues[i] = wrap(uint64_t(offset) + size);
+    const int64_t room = WaveMax - int64_t(offset);
+    return room < 0 || size > uint64_t(room);
 }
 
 // The other end of the phase plot: a quarter period on.
@@ -69,25 +80,21 @@ long double AutoscaleFactor(double maximum)
 bool ScaleHarmonics(const std::vector<long double> &sum, int32_t offset, long double scale, WaveTable &table)
 {
     bool overflow = false;
-    for (int i = 0; i < WavePoints; ++i) {
-        const int32_t v = wrap(truncated(scale * ((WaveMax - (long double)offset) * sum[i])));
-        table.SignedValues[i] = wrap(int64_t(offset) + v);
-        table.RamValues[i] = wrap(int64_t(offset) + magnitude(v));
-        overflow = overflow || table.RamValues[i] > WaveMax;
-    }
+    for (int i = 0; i < WavePoints; ++i)
+        overflow = storePoint(table, i, offset, truncated(scale * ((WaveMax - (long double)offset) * sum[i])))
+                   || overflow;
     return overflow;
 }
 
 bool EvaluateExpressionTable(const QString &preparedExpression, WaveTable &table)
 {
+    const CompiledExpression expression(preparedExpression); // split once, evaluated for every x
     Evaluator evaluator;
     bool overflow = false;
     for (int i = 0; i < WavePoints; ++i) {
         evaluator.XValue = i;
-        const int32_t v = wrap(truncated(evaluator.Evaluate(preparedExpression))); // the low 32 bits
-        table.SignedValues[i] = v;
-        table.RamValues[i] = magnitude(v);
-        overflow = overflow || table.RamValues[i] > WaveMax;
+        const int64_t v = truncated(evaluator.Evaluate(expression));
+        overflow = storePoint(table, i, 0, v) || overflow;
     }
     return overflow;
 }
@@ -113,7 +120,7 @@ QList<QPoint> AngleCurve(const WaveTable &table, int w, int h)
 {
     QList<QPoint> points;
     for (int i = 0; i < WavePoints; ++i) {
-        long double phi = atan2l(table.SignedValues[i], table.SignedValues[quarterOn(i)]) / M_PIl;
+        long double phi = atan2l(table.SignedValues[i], table.SignedValues[quarterOn(i)]) / Pi;
         if (phi < 0)
             phi += 2;
         points << QPoint(i * w / WaveDivisor, h - int(truncl(phi * (h / 2))));

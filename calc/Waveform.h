@@ -36,13 +36,15 @@ double AutoscaleMaximum(const std::vector<long double> &sum, int32_t offset);
 long double AutoscaleFactor(double maximum);
 
 // Fills the table point by point: v = trunc(scale * (4095 - offset) * S(i)), signed
-// offset + v, RAM offset + |v|. True when some RAM value exceeds 4095. A v beyond the 64-bit
-// range stops the run with an EMathError; the points before it keep their new values.
+// offset + v, RAM offset + |v|, each kept as its low 32 bits. True when some offset + |v|
+// exceeds 4095, judged on the full value. A v beyond the 64-bit range stops the run with an
+// EMathError; the points before it keep their new values.
 bool ScaleHarmonics(const std::vector<long double> &sum, int32_t offset, long double scale, WaveTable &table);
 
-// Fills the table with trunc(f(x)) for x = 0..8191 (signed, and its magnitude for the RAM).
-// True when some magnitude exceeds 4095. An error of the evaluator stops the run at that point;
-// the points before it keep their new values.
+// Fills the table with trunc(f(x)) for x = 0..8191 (signed, and its magnitude for the RAM, each
+// kept as its low 32 bits). True when some magnitude exceeds 4095, judged on the full value. An
+// error of the evaluator stops the run at that point; the points before it keep their new
+// values.
 bool EvaluateExpressionTable(const QString &preparedExpression, WaveTable &table);
 
 // The plot's curves for a paint box of width w and height h, as the polyline points to draw:

@@ -45,8 +45,10 @@ bool Comm32::open(const QString &device)
     if (!m_port->open(QIODevice::ReadWrite))
         return false;
     m_lostReported = false;
-    m_port->setDataTerminalReady(true);
-    m_port->setRequestToSend(true);
+    m_dataTerminalReady = true;
+    m_requestToSend = true;
+    m_port->setDataTerminalReady(m_dataTerminalReady);
+    m_port->setRequestToSend(m_requestToSend);
     m_port->clear(); // bytes left over from an earlier session are not replies
     return true;
 }

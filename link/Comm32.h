@@ -23,9 +23,16 @@ public:
     // The device name of the last open attempt.
     QString DeviceName;
 
+    // DTR and RTS as this port set them on opening. QSerialPort asks the driver for the modem
+    // lines rather than holding them, and a pseudo-terminal has none to report.
+    bool dataTerminalReady() const { return m_dataTerminalReady; }
+    bool requestToSend() const { return m_requestToSend; }
+
 private:
     void portError(int error);
 
     QSerialPort *m_port;
     bool m_lostReported = false;
+    bool m_dataTerminalReady = false;
+    bool m_requestToSend = false;
 };

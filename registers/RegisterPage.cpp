@@ -451,12 +451,13 @@ void RegisterPage::ShowSent(int position, int32_t value)
         return; // the poll shows it, or nothing does
 
     if (row.kind == RowKind::CurrentCtrl) {
-        // The two currents and their flags, each as its editor holds it.
-        for (int line = 0; line < 2; ++line) {
-            display<QLabel>(position, 2 * line)->setText(QString::number(editor<IntSpinEdit>(position, 2 * line)->Value()));
-            display<TODLedLittle>(position, 2 * line + 1)
-                ->setLedColor(FlagLed(editor<QCheckBox>(position, 2 * line + 1)->isChecked()));
-        }
+        // The two currents and their flags as the word sent holds them; the editors may have
+        // changed while the send waited for the board.
+        const CurrentCtrlFields sent = CurrentCtrlFieldsOf(uint32_t(value));
+        display<QLabel>(position, 0)->setText(QString::number(sent.operation));
+        display<TODLedLittle>(position, 1)->setLedColor(FlagLed(sent.operationMD));
+        display<QLabel>(position, 2)->setText(QString::number(sent.standby));
+        display<TODLedLittle>(position, 3)->setLedColor(FlagLed(sent.standbyMD));
         return;
     }
     const QString text = SentValueText(reg, value);

@@ -110,6 +110,7 @@ TCheckedComboBinary::TCheckedComboBinary(QWidget *parent)
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setTextElideMode(Qt::ElideNone);
     m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListWidget::itemChanged, this, &TCheckedComboBinary::checkToggled);
 
     m_menu = new QMenu(m_list);
@@ -253,6 +254,12 @@ bool TCheckedComboBinary::eventFilter(QObject *watched, QEvent *event)
             // Closed for any other reason, e.g. the application lost activation.
             takeGuardFromCursor(QCursor::pos());
         }
+    } else if (m_list && watched == m_list->viewport() && type == QEvent::MouseButtonPress) {
+        // A press on an item's check box is taken by the check box alone and would leave the
+        // current item where it was, so that Space then toggles another item: the item pressed
+        // becomes the current one first.
+        if (QListWidgetItem *item = m_list->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
+            m_list->setCurrentItem(item);
     }
     return QFrame::eventFilter(watched, event);
 }

@@ -1,27 +1,109 @@
 #include "widgets/FloatSpinText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr std::size_t ShownDecimals = 12;
+// A written exponent is held at this: far beyond the long double range (10^4932) for a text of
+// any length that fits in memory, and the arithmetic on it cannot overflow.
+constexpr long long ExponentCap = 1'000'000'000;
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The run of digits at pos; pos moves past it.
+std::string digitsAt(const QByteArray &text, qsizetype &pos)
+{
+    std::string digits;
+    while (pos < text.size() && isDigit(text[pos]))
+        digits += text[pos++];
+    return digits;
+}
+
+// Skips a "+" or "-" at pos; true for "-".
+bool signAt(const QByteArray &text, qsizetype &pos)
+{
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+'))
+        return text[pos++] == '-';
+    return false;
+}
+
+} // namespace
 
 long double FloatSpinValue(const QString &text)
 {
+    // [sign] digits [. digits] [e [sign] digits], with at least one digit before the exponent.
     const QByteArray bytes = text.trimmed().toLatin1();
-    if (bytes.isEmpty())
+    qsizetype pos = 0;
+    const bool negative = signAt(bytes, pos);
+    std::string mantissa = digitsAt(bytes, pos);
+    long long exponent = 0;
+    if (pos < bytes.size() && bytes[pos] == '.') {
+        ++pos;
+        const std::string fraction = digitsAt(bytes, pos);
+        mantissa += fraction;
+        exponent -= (long long)fraction.size();
+    }
+    if (mantissa.empty())
         return 0;
-    char *end = nullptr;
-    const long double value = std::strtold(bytes.constData(), &end);
-    // A partly read text, or one strtold reads as a name (inf, nan), is not a number.
-    if (end != bytes.constData() + bytes.size() || !std::isfinite(value))
+    if (pos < bytes.size() && (bytes[pos] == 'e' || bytes[pos] == 'E')) {
+        ++pos;
+        const bool negativeExponent = signAt(bytes, pos);
+        const std::string written = digitsAt(bytes, pos);
+        if (written.empty())
+            return 0;
+        long long power = 0;
+        for (const char c : written)
+            power = std::min(power * 10 + (c - '0'), ExponentCap);
+        exponent += negativeExponent ? -power : power;
+    }
+    if (pos != bytes.size())
         return 0;
-    return value;
+    // Digits and a power of ten without a decimal point: the C library reads them alike in every
+    // locale, and rounds them correctly to the nearest long double.
+    const std::string number = (negative ? "-" : "") + mantissa + 'e' + std::to_string(exponent);
+    const long double value = std::strtold(number.c_str(), nullptr);
+    // Beyond the long double range is not a number either.
+    return std::isfinite(value) ? value : 0;
 }
 
 QString FloatSpinText(long double value)
 {
-    char significant[64];
-    std::snprintf(significant, sizeof significant, "%.11Le", value);
-    char fixed[128];
-    std::snprintf(fixed, sizeof fixed, "%.12Lf", std::strtold(significant, nullptr));
-    return QString::fromLatin1(fixed);
+    // The C library rounds to 12 significant digits, d.ddddddddddde+NN (at most 20 characters);
+    // only its digits and exponent are taken, whatever decimal point the locale puts between.
+    char scientific[32];
+    std::snprintf(scientific, sizeof scientific, "%.11Le", value);
+    if (!std::isfinite(value))
+        return QString::fromLatin1(scientific); // reads back as 0, as any other name
+    const char *e = std::strchr(scientific, 'e');
+    std::string digits;
+    for (const char *c = scientific; c != e; ++c)
+        if (isDigit(*c))
+            digits += *c;
+    const int power = std::atoi(e + 1); // of the first digit
+
+    std::string whole = "0";
+    std::string fraction;
+    if (power >= 0) {
+        const std::size_t wholeDigits = std::size_t(power) + 1;
+        whole = digits.substr(0, wholeDigits);
+        whole.append(wholeDigits - whole.size(), '0');
+        if (wholeDigits < digits.size())
+            fraction = digits.substr(wholeDigits);
+    } else {
+        fraction = std::string(std::size_t(-power - 1), '0') + digits;
+    }
+    // Twelve decimals at least; more only for significant digits beyond them.
+    while (fraction.size() > ShownDecimals && fraction.back() == '0')
+        fraction.pop_back();
+    fraction.append(ShownDecimals - std::min(fraction.size(), ShownDecimals), '0');
+    return QString::fromLatin1((scientific[0] == '-' ? "-" : "") + whole + '.' + fraction);
 }

@@ -2,6 +2,7 @@
 
 #include "widgets/Application.h"
 #include "widgets/MessageLayout.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -55,7 +56,7 @@ TMessageForm::TMessageForm(QWidget *parent)
 
 QString TMessageForm::dialogText() const
 {
-    return DialogText(windowTitle(), Message ? Message->text() : QString(), m_buttons);
+    return DialogText(windowTitle(), m_text, m_buttons);
 }
 
 void TMessageForm::reject()
@@ -121,7 +122,8 @@ TMessageForm *BuildMessageForm(const QString &Text, MessageKind Kind, MessageBut
 
     const QRect screen = screenArea();
     const int textFlags = Qt::TextWordWrap | Qt::TextExpandTabs | Qt::AlignLeft | Qt::AlignTop;
-    const QSize text = metrics.boundingRect(QRect(0, 0, screen.width() / 2, 0), textFlags, Text).size();
+    const QString lines = MessageLines(Text);
+    const QSize text = metrics.boundingRect(QRect(0, 0, screen.width() / 2, 0), textFlags, lines).size();
 
     MessageLayoutInput in;
     in.units = {du.x(), du.y()};
@@ -133,8 +135,7 @@ TMessageForm *BuildMessageForm(const QString &Text, MessageKind Kind, MessageBut
     const MessageLayout layout = LayoutMessage(in);
 
     form->setFixedSize(layout.client);
-    form->move(screen.x() + screen.width() / 2 - layout.client.width() / 2,
-               screen.y() + screen.height() / 2 - layout.client.height() / 2);
+    CentreFrameOn(form, [screen] { return QPoint(screen.x() + screen.width() / 2, screen.y() + screen.height() / 2); });
     form->setWindowTitle(MessageKindCaption(Kind, ApplicationTitle()));
 
     if (in.hasIcon) {
@@ -149,7 +150,8 @@ TMessageForm *BuildMessageForm(const QString &Text, MessageKind Kind, MessageBut
     form->Message->setTextFormat(Qt::PlainText);
     form->Message->setWordWrap(true);
     form->Message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    form->Message->setText(Text);
+    form->Message->setText(lines);
+    form->setText(Text);
     form->Message->setGeometry(layout.message);
 
     const std::optional<MessageButton> defaultButton = DefaultButton(Buttons);
@@ -184,10 +186,8 @@ int ShowMessageBoxAt(const QString &Text, MessageKind Kind, MessageButtons Butto
     if (Y >= 0)
         form->move(form->x(), Y);
     if (X < 0 && Y < 0) {
-        if (QWidget *main = ApplicationMainWindow()) {
-            const QPoint centre = main->frameGeometry().center();
-            form->move(centre.x() - form->width() / 2, centre.y() - form->height() / 2);
-        }
+        if (QWidget *main = ApplicationMainWindow())
+            CentreFrameOn(form.get(), [main] { return FrameCentre(main); });
     }
     return form->exec();
 }

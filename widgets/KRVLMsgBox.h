@@ -19,6 +19,8 @@ public:
     int HelpContext = 0;
     QString HelpFile;
 
+    // The message as the caller gave it; Message shows it with its line breaks.
+    void setText(const QString &text) { m_text = text; }
     void setButtons(MessageButtons buttons) { m_buttons = buttons; }
     MessageButtons buttons() const { return m_buttons; }
 
@@ -38,6 +40,7 @@ private:
     void copyToClipboard();
 
     MessageButtons m_buttons = 0;
+    QString m_text;
 };
 
 // Average character width (over A..Z and a..z) and line height of a font, in pixels.

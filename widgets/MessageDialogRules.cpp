@@ -106,3 +106,11 @@ QString DialogText(const QString &caption, const QString &text, MessageButtons b
     return divider + eol + caption + eol + divider + eol + text + eol + divider + eol + captions + eol + divider
            + eol;
 }
+
+QString MessageLines(const QString &text)
+{
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return lines;
+}

@@ -45,3 +45,6 @@ std::optional<MessageButton> CancelButton(MessageButtons buttons);
 
 // Seven CR LF ended lines: divider, caption, divider, text, divider, button captions, divider.
 QString DialogText(const QString &caption, const QString &text, MessageButtons buttons);
+
+// The text as the dialog measures and draws it: CR LF, a lone CR and LF each break the line.
+QString MessageLines(const QString &text);

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -108,6 +109,27 @@ void TestCalculatorWindow::negativeValuesAsEightDigits()
     QCOMPARE(rig.cell(1, 1), QStringLiteral("FFFFFF9C"));
 }
 
+void TestCalculatorWindow::tinyAmplitudesScaleLikeOrdinaryOnes()
+{
+    CalcRig rig;
+    QCOMPARE(rig.click(rig.calc->BtnCalculate), QString());
+    const WaveTable ordinary = rig.calc->table();
+
+    // Amplitudes 1E-300 times the defaults: Scale becomes 1E300 times the default one.
+    const char *tiny[] = {"1E-300", "0.5E-300", "0.25E-300"};
+    for (int k = 0; k < 3; ++k) {
+        rig.calc->EditA[k]->selectAll();
+        QTest::keyClicks(rig.calc->EditA[k], QString::fromLatin1(tiny[k]));
+    }
+    QCOMPARE(rig.click(rig.calc->BtnCalculate), QString());
+    const auto &scaled = rig.calc->table().RamValues;
+    const auto difference = std::mismatch(scaled.begin(), scaled.end(), ordinary.RamValues.begin());
+    QCOMPARE(int(difference.first - scaled.begin()), WavePoints); // no point differs
+    QCOMPARE(rig.cell(2, 1), QStringLiteral("007"));
+    QCOMPARE(rig.calc->EditFactor->text(),
+             QStringLiteral("819204440910") + QString(288, u'0') + QStringLiteral(".000000000000"));
+}
+
 void TestCalculatorWindow::expressionMessages()
 {
     SetApplicationTitle(QStringLiteral("KRV836 Evaluation Kit"));
@@ -137,5 +159,7 @@ void TestCalculatorWindow::helpText()
     const QString expected = QStringLiteral("Functions: sin, cos, tan, asin, acos, atan, deg, rad, log, ln, exp\r"
                                             "                  sqrt, round, int, abs, sign\rVariables: x, pi\r"
                                             "Operators: +, -, *, /, ^");
-    QCOMPARE(rig.click(rig.calc->BtnHelp), QStringLiteral("Information: ") + expected);
+    QCOMPARE(TFormEval836Calculate::HelpText(), expected);
+    // Shown as four lines.
+    QCOMPARE(rig.click(rig.calc->BtnHelp), QStringLiteral("Information: ") + QString(expected).replace('\r', '\n'));
 }

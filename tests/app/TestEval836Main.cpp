@@ -24,6 +24,8 @@ void TestEval836Main::initTestCase()
 
 void TestEval836Main::numberFormatIgnoresDesktopLocale()
 {
+    // The desktop's own format has a decimal comma, or this test would prove nothing.
+    QCOMPARE(QLocale::system().decimalPoint(), QStringLiteral(","));
     FakePort port;
     TFormEval836Main window(&port);
     QCOMPARE(QLocale().decimalPoint(), QStringLiteral("."));

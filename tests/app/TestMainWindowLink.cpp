@@ -129,7 +129,9 @@ void TestMainWindowLink::openAndCloseFollowStateTable()
     rig.form.PageControl->setCurrentIndex(PageRAM);
     rig.open();
     checkState(rig, true);
-    QVERIFY(rig.form.link().LinkReady() || !rig.board.frames.isEmpty());
+    // The poll goes out at once: first the read of the entry at PollIndex, MODE in a new window.
+    QTRY_VERIFY(!rig.board.frames.isEmpty());
+    QCOMPARE(rig.board.frames.first().toHex(' '), QByteArray("01 40 00 00 00 00 00 00 41"));
 
     rig.find<QCheckBox>("CheckSwitchStatusContinous")->setChecked(true);
     QTest::mouseClick(rig.form.BtnClose, Qt::LeftButton);
@@ -270,11 +272,40 @@ void TestMainWindowLink::sendRulesForSpecialRegisters()
     rig.send();
     QCOMPARE(rig.text("StaticStepDirMode"), QStringLiteral("1"));
 
-    // The RAM page: the pending telegram still goes out, nothing is shown.
+    // PID_ISUM is written as zero and its display never changes.
     rig.select(PagePID, 4);
     rig.send();
     QCOMPARE(rig.lastFrame().toHex(' '), QByteArray("01 40 00 a4 00 00 00 00 e5"));
     QCOMPARE(rig.text("StaticPidISum"), QStringLiteral("0"));
+
+    // "&Open" on the RAM page enables Send there: it writes the pending telegram, and no page
+    // shows anything of it.
+    rig.select(PagePID, 0);
+    rig.find<IntSpinEdit>("EditPidP")->setValue(77);
+    QTest::mouseClick(rig.form.BtnClose, Qt::LeftButton);
+    clickTab(rig.form, PageRAM);
+    rig.open();
+    QVERIFY(rig.form.BtnSend->isEnabled());
+    rig.form.TimerActions->stop();
+    QTRY_VERIFY(rig.form.link().LinkReady()); // no poll reply still to come
+    const auto shown = [&rig] {
+        QStringList texts;
+        for (QLabel *byte : rig.form.StaticSPI)
+            texts << byte->text();
+        for (RegisterPage *page : rig.form.RegisterPages) {
+            for (QLabel *label : page->findChildren<QLabel *>())
+                texts << label->text();
+            for (TODLedLittle *led : page->findChildren<TODLedLittle *>())
+                texts << QString::number(led->LedColor());
+        }
+        return texts;
+    };
+    const QStringList before = shown();
+    QCOMPARE(rig.send(), QString());
+    QCOMPARE(rig.lastFrame().toHex(' '), QByteArray("01 40 00 a0 00 00 00 4d 2e"));
+    QCOMPARE(rig.form.PageControl->currentIndex(), int(PageRAM));
+    QCOMPARE(shown(), before);
+    QVERIFY(rig.form.BtnSend->isEnabled()); // until the next page change
 }
 
 void TestMainWindowLink::sendFailureReports_data()
@@ -409,4 +440,30 @@ void TestMainWindowLink::lostDeviceClosesPort()
     QCOMPARE(rig.form.StaticConnection->text(), QStringLiteral("Communication error!"));
     rig.open(); // the user can open again
     checkState(rig, true);
+}
+
+void TestMainWindowLink::currentCtrlShowsWhatWasSent()
+{
+    Rig rig;
+    rig.open();
+    rig.form.TimerActions->stop();
+    rig.select(PageSequencer, 1);
+    rig.find<IntSpinEdit>("EditCurrentCtrlOp")->setValue(10);
+    rig.find<IntSpinEdit>("EditCurrentCtrlStdby")->setValue(3);
+    rig.find<QCheckBox>("CheckCurrentCtrlOpMD")->setChecked(true);
+    // The user changes the editors while the send waits; the reply comes after that.
+    rig.board.answering = false;
+    QTimer::singleShot(20, [&] {
+        rig.find<IntSpinEdit>("EditCurrentCtrlOp")->setValue(5);
+        rig.find<IntSpinEdit>("EditCurrentCtrlStdby")->setValue(7);
+        rig.find<QCheckBox>("CheckCurrentCtrlOpMD")->setChecked(false);
+        rig.find<QCheckBox>("CheckCurrentCtrlStdbyMD")->setChecked(true);
+        rig.port.arrive(replyTo(rig.lastFrame(), 0));
+    });
+    QCOMPARE(rig.send(), QString());
+    QCOMPARE(rig.lastFrame().toHex(' '), QByteArray("01 40 00 d5 00 00 03 8a a3"));
+    QCOMPARE(rig.text("StaticCurrentCtrlOp"), QStringLiteral("10"));
+    QCOMPARE(rig.text("StaticCurrentCtrlStdby"), QStringLiteral("3"));
+    QCOMPARE(rig.find<TODLedLittle>("LedCurrentCtrlOpMD")->LedColor(), lcCyan);
+    QCOMPARE(rig.find<TODLedLittle>("LedCurrentCtrlStdbyMD")->LedColor(), lcDarkCyan);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 
 class TFormEval836Main;
 
@@ -37,6 +38,7 @@ private slots:
     void transferEndsWithTheDeviceOrTheWindow();
     void closeDuringSendEndsIt();
     void lostDeviceClosesPort();
+    void currentCtrlShowsWhatWasSent();
 };
 
 class TestBoardIntegration : public QObject {
@@ -75,6 +77,34 @@ private slots:
     void defaultHarmonicsHandOver();
     void overflowHandsNothingOver();
     void negativeValuesAsEightDigits();
+    void tinyAmplitudesScaleLikeOrdinaryOnes();
     void expressionMessages();
     void helpText();
+};
+
+struct PollDisplayRig;
+
+class TestPollDisplays : public QObject {
+    Q_OBJECT
+public:
+    TestPollDisplays();
+    ~TestPollDisplays() override;
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyPolledRegisterReachesItsControls_data();
+    void everyPolledRegisterReachesItsControls();
+    void checkControlsArmOnRequestReads_data();
+    void checkControlsArmOnRequestReads();
+
+private:
+    // One window whose every polled register has been read, shared by the table's rows.
+    std::unique_ptr<PollDisplayRig> m_rig;
+};
+
+class TestSerialSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void openSetsTheBoardsLine();
 };

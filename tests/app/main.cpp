@@ -6,5 +6,6 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return runTestClasses<TestEval836Main, TestMainWindowLink, TestBoardIntegration, TestRamPage, TestCalculatorWindow>(argc, argv);
+    return runTestClasses<TestEval836Main, TestMainWindowLink, TestBoardIntegration, TestRamPage,
+                          TestCalculatorWindow, TestPollDisplays, TestSerialSettings>(argc, argv);
 }

@@ -1,11 +1,15 @@
+#include "CommaLocale.h"
 #include "Tests.h"
 
 #include "calc/Evaluator.h"
 
 #include <QTest>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -96,12 +100,12 @@ void row(const QString &typed, const Outcome &expected)
     QTest::newRow(qPrintable(typed)) << typed << expected;
 }
 
-// The body shared by every table of typed texts, all evaluated for x = 3.
-void verifyOutcome()
+// The body shared by every table of typed texts, evaluated for x = 3 unless told otherwise.
+void verifyOutcome(long double x = 3)
 {
     QFETCH(QString, typed);
     QFETCH(Outcome, expected);
-    const Outcome actual = evaluate(typed, 3);
+    const Outcome actual = evaluate(typed, x);
     QVERIFY2(actual.kind == expected.kind,
              qPrintable(QStringLiteral("got a %1 (%2 %3), expected a %4")
                             .arg(kindName(actual.kind), extended(actual.value), actual.message,
@@ -260,7 +264,6 @@ void TestEvaluator::readingRules_data()
     row("-.", convertError());
     row("1E", convertError());
     row("1.2.3", convertError());
-    row("1E5000", convertError());
     // a leading sign keeps the splitter off the exponent's "-", so the number arrives whole
     row("-1E-3", value(-0.001L));
     row("x*-1E-3", value(-0.003L, 1e-21));
@@ -378,8 +381,98 @@ void TestEvaluator::extendedPrecision()
     verifyOutcome();
 }
 
-// Each group and each operator is one level of recursion; a pasted text far beyond anything
-// typed must fail with the syntax message, not bring the program down.
+// Numbers at the ends of the extended range: beyond it an overflow, below it a denormal or 0.
+void TestEvaluator::literalRange_data()
+{
+    addColumns();
+    row("1E5000", mathError(Overflow));
+    row("1E4933", mathError(Overflow));
+    row("-1E99999999999999999999", mathError(Overflow));
+    row("1.1E4932", value(1.1E4932L));
+    // a leading "-" keeps the splitter off the exponent's "-" (1E-4940 splits like 1E-3)
+    row("-1E-4940", value(-1E-4940L)); // a denormal, rounded correctly
+    row("0--1E-4940", value(1E-4940L));
+    row("x*-1E-4940", value(-3E-4940L));
+    row("-4E-4951", value(-std::numeric_limits<long double>::denorm_min()));
+    row("-1E-5000", value(0));
+    row("-0.0000000001E-4945", value(0));
+}
+
+void TestEvaluator::literalRange()
+{
+    verifyOutcome();
+}
+
+// The denormal is read by the C runtime, whose decimal point follows the desktop locale.
+void TestEvaluator::literalUnderCommaLocale()
+{
+    Outcome denormal;
+    Outcome overflow;
+    {
+        const CommaNumericLocale comma;
+        if (!comma.active())
+            QSKIP("no C locale with a decimal comma is installed");
+        denormal = evaluate(QStringLiteral("-1.5E-4940"), 0);
+        overflow = evaluate(QStringLiteral("1.5E5000"), 0);
+    }
+    QCOMPARE(denormal.kind, Outcome::Value);
+    QCOMPARE(denormal.value, -1.5E-4940L);
+    QCOMPARE(overflow.message, QString::fromUtf8(Overflow));
+}
+
+// The first error the splitting evaluation meets wins: the left side before the right, a
+// function's argument before its name, a group's operator after both sides, and an unclosed "("
+// before anything of the text it stands in. Errors in the text and errors of the arithmetic at
+// one x take turns by that order alone.
+void TestEvaluator::errorOrder_data()
+{
+    addColumns();
+    QTest::addColumn<double>("x");
+    const auto at = [](const char *typed, double x, const Outcome &expected) {
+        QTest::addRow("%s at %g", typed, x) << QString::fromLatin1(typed) << expected << x;
+    };
+    const QString tooDeep = QStringLiteral("(").repeated(Evaluator::MaxDepth + 1) + "x"
+                            + QStringLiteral(")").repeated(Evaluator::MaxDepth + 1);
+    at("1/0+y", 3, mathError(DivisionByZero));
+    at("y+1/0", 3, parseError(UnknownVariable));
+    at("(1/(x-3))+y", 3, mathError(DivisionByZero));
+    at("(1/(x-3))+y", 4, parseError(UnknownVariable));
+    at("1/(x-3)+y", 3, parseError(UnknownVariable)); // 1/((x-3)+y): the right side fails first
+    at("x^-1+y", 0, mathError(DivisionByZero));
+    at("x^-1+y", 3, parseError(UnknownVariable));
+    at("ln(x-3)+$", 3, mathError(DivisionByZero));
+    at("ln(x-3)+$", 4, convertError());
+    at("2x+1/0", 3, convertError());
+    at("1E5000+y", 3, mathError(Overflow));
+    at("y+1E5000", 3, parseError(UnknownVariable));
+    at("sqr(1/(x-3))", 3, mathError(DivisionByZero));
+    at("sqr(1/(x-3))", 4, parseError(UnknownFunction));
+    at("sqr(y)", 3, parseError(UnknownVariable));
+    at("(1/(x-3))2+1", 3, mathError(DivisionByZero));
+    at("(1/(x-3))2+1", 4, parseError(InvalidOperator));
+    at("(x)2", 3, parseError(Syntax)); // the right side after the "2" is empty
+    at("(y)2+1", 3, parseError(UnknownVariable));
+    at("(x)2+y", 3, parseError(UnknownVariable));
+    at("1/0+(x", 3, parseError(Missing));
+    at("(1/(x-3))+(x", 3, mathError(DivisionByZero));
+    at("(1/(x-3))+(x", 4, parseError(Missing));
+    at("round(x*1E19)+y", 3, mathError(Invalid));
+    at("round(x*1E19)+y", 0, parseError(UnknownVariable));
+    QTest::addRow("(1/(x-3))+ too deep at 3") << "(1/(x-3))+" + tooDeep << mathError(DivisionByZero) << 3.0;
+    QTest::addRow("(1/(x-3))+ too deep at 4") << "(1/(x-3))+" + tooDeep << parseError(Syntax) << 4.0;
+    // an x beyond the finite numbers fails at the first result it makes infinite
+    at("1/(x+1)", std::numeric_limits<double>::infinity(), mathError(Overflow));
+}
+
+void TestEvaluator::errorOrder()
+{
+    QFETCH(double, x);
+    verifyOutcome(x);
+}
+
+// Groups and function calls nest up to the bound; operators add no depth, so a chain of terms
+// of any length evaluates. A pasted text beyond the bound fails with the syntax message, and no
+// text brings the program down.
 void TestEvaluator::nestingBound_data()
 {
     addColumns();
@@ -387,24 +480,47 @@ void TestEvaluator::nestingBound_data()
         return open.repeated(levels) + inner + QStringLiteral(")").repeated(levels);
     };
     const auto sum = [](int terms) { return QStringLiteral("x+").repeated(terms - 1) + QStringLiteral("x"); };
+    long double sines = 3;
+    for (int i = 0; i < Evaluator::MaxDepth; ++i)
+        sines = sinl(sines);
     QTest::newRow("50 groups") << nested(50, "(", "x") << value(3);
     QTest::newRow("50 calls") << nested(50, "abs(", "x") << value(3);
     QTest::newRow("200 terms") << sum(200) << value(600);
     QTest::newRow("200 factors") << QStringLiteral("1*").repeated(200) + QStringLiteral("x") << value(3);
-    QTest::newRow("groups at the bound") << nested(Evaluator::MaxDepth, "(", "x") << value(3);
-    QTest::newRow("groups past the bound") << nested(Evaluator::MaxDepth + 1, "(", "x") << parseError(Syntax);
-    QTest::newRow("100000 groups") << nested(100000, "(", "x") << parseError(Syntax);
-    QTest::newRow("100000 calls") << nested(100000, "sin(", "x") << parseError(Syntax);
-    QTest::newRow("100000 terms") << sum(100000) << parseError(Syntax);
+    QTest::newRow("1002 ones") << QStringLiteral("1+").repeated(1001) + QStringLiteral("1") << value(1002);
+    QTest::newRow("100000 terms") << sum(100000) << value(300000);
+    QTest::newRow("100000 mixed terms") << QStringLiteral("(x*2-x)+abs(0-x)+").repeated(50000) + "1"
+                                        << value(300001);
+    const int bound = Evaluator::MaxDepth;
+    QTest::newRow("groups at the bound") << nested(bound, "(", "x") << value(3);
+    QTest::newRow("calls at the bound") << nested(bound, "sin(", "x") << value(sines);
+    QTest::newRow("groups past the bound") << nested(bound + 1, "(", "x") << parseError(Syntax);
+    QTest::newRow("calls past the bound") << nested(bound + 1, "sin(", "x") << parseError(Syntax);
     QTest::newRow("100000 left groups")
         << QStringLiteral("(").repeated(100000) + "x" + QStringLiteral(")*2").repeated(100000)
         << parseError(Syntax);
-    QTest::newRow("100000 unclosed") << QStringLiteral("(").repeated(100000) + "x" << parseError(Missing);
+    QTest::newRow("100000 calls") << nested(100000, "sin(", "x") << parseError(Syntax);
+    QTest::newRow("1000000 groups") << nested(1000000, "(", "x") << parseError(Syntax);
+    QTest::newRow("1000000 unclosed") << QStringLiteral("(").repeated(1000000) + "x" << parseError(Missing);
 }
 
 void TestEvaluator::nestingBound()
 {
     verifyOutcome();
+}
+
+// The steps, each on a whole text, as the splitting would take it there.
+void TestEvaluator::stepsOnWholeTexts()
+{
+    Evaluator evaluator;
+    evaluator.XValue = 3;
+    QCOMPARE(double(evaluator.EvaluateOperator(QStringLiteral("2-X-1"), 2)), 0.0);
+    QCOMPARE(double(evaluator.EvaluateOperator(QStringLiteral("(X)*2+1"), 4)), 9.0);
+    QCOMPARE(evaluator.EvaluateFunction(QStringLiteral("SIN(X)"), 4), sinl(3));
+    QCOMPARE(double(evaluator.EvaluateOperand(QStringLiteral("-X"))), -3.0);
+    QVERIFY_THROWS_EXCEPTION(EParseError, evaluator.EvaluateOperator(QStringLiteral("(X)2"), 4));
+    QVERIFY_THROWS_EXCEPTION(EParseError, evaluator.EvaluateFunction(QStringLiteral("SQR(X)"), 4));
+    QVERIFY_THROWS_EXCEPTION(EParseError, evaluator.EvaluateOperand(QStringLiteral("Y")));
 }
 
 // The calculator prepares the text once and evaluates it for every entry index.
@@ -420,5 +536,24 @@ void TestEvaluator::xIsReadAtEveryEvaluation()
             QVERIFY_THROWS_EXCEPTION(EMathError, evaluator.Evaluate(pole));
         else
             QCOMPARE(double(evaluator.Evaluate(pole)), 1.0 / (x - 3));
+    }
+}
+
+// Compiled once, then evaluated for x after x: an error at one x leaves the next ones alone.
+void TestEvaluator::compiledOnceForEveryX()
+{
+    const CompiledExpression pole(PrepareExpression(QStringLiteral("1/(1/(x-3))")));
+    const CompiledExpression growing(PrepareExpression(QStringLiteral("10^(x*1000)+1")));
+    Evaluator evaluator;
+    for (int x : {2, 3, 4, 5, 3, 1, 0}) {
+        evaluator.XValue = x;
+        if (x == 3)
+            QVERIFY_THROWS_EXCEPTION(EMathError, evaluator.Evaluate(pole));
+        else
+            QCOMPARE(evaluator.Evaluate(pole), 1 / (1 / (x - 3.0L)));
+        if (x >= 5)
+            QVERIFY_THROWS_EXCEPTION(EMathError, evaluator.Evaluate(growing));
+        else
+            QVERIFY(evaluator.Evaluate(growing) > 1);
     }
 }

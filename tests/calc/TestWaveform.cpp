@@ -1,3 +1,4 @@
+#include "CommaLocale.h"
 #include "Tests.h"
 
 #include "calc/Evaluator.h"
@@ -6,10 +7,28 @@
 
 #include <QTest>
 #include <algorithm>
+#include <clocale>
+#include <cstdint>
+#include <numbers>
+#include <string>
+
+using Harmonics = std::array<Harmonic, 3>;
+Q_DECLARE_METATYPE(Harmonics)
+Q_DECLARE_METATYPE(long double)
 
 namespace {
 
-const std::array<Harmonic, 3> kDefaults{{{false, 1, 1}, {false, 0.5L, 2}, {false, 0.25L, 4}}};
+constexpr long double Pi = std::numbers::pi_v<long double>;
+const Harmonics kDefaults{{{false, 1, 1}, {false, 0.5L, 2}, {false, 0.25L, 4}}};
+// cos(0) everywhere: every point of S is the amplitude.
+const Harmonics kConstantOne{{{true, 1, 0}, {}, {}}};
+const Harmonics kConstantMinusOne{{{true, -1, 0}, {}, {}}};
+
+// A fixed text: the leading digits, a run of zeros, the rest.
+QString withZeros(const char *lead, int zeros, const char *tail)
+{
+    return QString::fromLatin1(lead) + QString(zeros, u'0') + QString::fromLatin1(tail);
+}
 
 // The harmonics run as the window does it: autoscale into the Scale field, read it back.
 struct Run {
@@ -29,17 +48,85 @@ Run autoscaled(const std::array<Harmonic, 3> &harmonics, int32_t offset)
 
 } // namespace
 
+void TestWaveform::spinFieldText_data()
+{
+    QTest::addColumn<long double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<long double>("readBack"); // the value rounded to 12 significant digits
+
+    QTest::newRow("1") << 1.0L << QStringLiteral("1.000000000000") << 1.0L;
+    QTest::newRow("0.5") << 0.5L << QStringLiteral("0.500000000000") << 0.5L;
+    QTest::newRow("0.25") << 0.25L << QStringLiteral("0.250000000000") << 0.25L;
+    QTest::newRow("2/3") << 2.0L / 3 << QStringLiteral("0.666666666667") << 0.666666666667L;
+    QTest::newRow("12345.6789") << 12345.6789L << QStringLiteral("12345.678900000000") << 12345.6789L;
+    QTest::newRow("-2") << -2.0L << QStringLiteral("-2.000000000000") << -2.0L;
+    QTest::newRow("15 digits") << 123456789012345.0L << QStringLiteral("123456789012000.000000000000")
+                               << 123456789012000.0L;
+    QTest::newRow("-1E-5") << -1E-5L << QStringLiteral("-0.000010000000") << -1E-5L;
+    QTest::newRow("0.05") << 0.05L << QStringLiteral("0.050000000000") << 0.05L;
+    // Significant digits beyond the twelfth decimal are shown rather than rounded away.
+    QTest::newRow("0.0123456789012345") << 0.0123456789012345L << QStringLiteral("0.0123456789012")
+                                        << 0.0123456789012L;
+    QTest::newRow("1E-300") << 1E-300L << withZeros("0.", 299, "1") << 1E-300L;
+    // Long texts: every integer digit, however many.
+    QTest::newRow("1E114") << 1E114L << withZeros("1", 114, ".000000000000") << 1E114L;
+    QTest::newRow("1E127") << 1E127L << withZeros("1", 127, ".000000000000") << 1E127L;
+    QTest::newRow("1E200") << 1E200L << withZeros("1", 200, ".000000000000") << 1E200L;
+    QTest::newRow("1E300") << 1E300L << withZeros("1", 300, ".000000000000") << 1E300L;
+    QTest::newRow("1E4000") << 1E4000L << withZeros("1", 4000, ".000000000000") << 1E4000L;
+    QTest::newRow("-4.5E299") << -4.5E299L << withZeros("-45", 298, ".000000000000") << -4.5E299L;
+}
+
 void TestWaveform::spinFieldText()
 {
-    QCOMPARE(FloatSpinText(1), QStringLiteral("1.000000000000"));
-    QCOMPARE(FloatSpinText(0.25L), QStringLiteral("0.250000000000"));
-    QCOMPARE(FloatSpinText(2.0L / 3), QStringLiteral("0.666666666667"));
-    QCOMPARE(FloatSpinText(12345.6789L), QStringLiteral("12345.678900000000"));
-    QCOMPARE(FloatSpinText(-2), QStringLiteral("-2.000000000000"));
-    QCOMPARE(FloatSpinValue(QStringLiteral("0.5")), 0.5L);
-    QCOMPARE(FloatSpinValue(QStringLiteral(" 2.5 ")), 2.5L);
-    for (const char *notNumber : {"", "abc", "1,5", "1.5x", "nan", "inf", "-"})
-        QCOMPARE(FloatSpinValue(QString::fromLatin1(notNumber)), 0.0L);
+    QFETCH(long double, value);
+    QFETCH(QString, text);
+    QFETCH(long double, readBack);
+    QCOMPARE(FloatSpinText(value), text);
+    QCOMPARE(FloatSpinValue(text), readBack);
+}
+
+void TestWaveform::spinFieldReading_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<long double>("value");
+
+    QTest::newRow("0.5") << QStringLiteral("0.5") << 0.5L;
+    QTest::newRow("blanks around") << QStringLiteral(" 2.5 ") << 2.5L;
+    QTest::newRow("plus sign") << QStringLiteral("+2.5") << 2.5L;
+    QTest::newRow("no decimals") << QStringLiteral("5.") << 5.0L;
+    QTest::newRow("no integer digits") << QStringLiteral(".5") << 0.5L;
+    QTest::newRow("exponent and decimals") << QStringLiteral("12345.6789e-4") << 1.23456789L;
+    QTest::newRow("tiny") << QStringLiteral("-1E-300") << -1E-300L;
+    QTest::newRow("beyond double") << QStringLiteral("1e4000") << 1E4000L;
+    // Not a number: 0.
+    for (const char *text : {"", "abc", "1,5", "1.5x", "nan", "inf", "-", ".", "1e", "e5", "+-1", "1e5000"})
+        QTest::newRow(text) << QString::fromLatin1(text) << 0.0L;
+}
+
+void TestWaveform::spinFieldReading()
+{
+    QFETCH(QString, text);
+    QFETCH(long double, value);
+    QCOMPARE(FloatSpinValue(text), value);
+}
+
+void TestWaveform::spinFieldIgnoresCLocale()
+{
+    QString text;
+    long double point = 0;
+    long double comma = 0;
+    {
+        const CommaNumericLocale locale;
+        if (!locale.active())
+            QSKIP("no C locale with a decimal comma is installed");
+        text = FloatSpinText(0.5L);
+        point = FloatSpinValue(QStringLiteral("2.5E-300"));
+        comma = FloatSpinValue(QStringLiteral("2,5"));
+    }
+    QCOMPARE(text, QStringLiteral("0.500000000000"));
+    QCOMPARE(point, 2.5E-300L);
+    QCOMPARE(comma, 0.0L);
 }
 
 void TestWaveform::defaultHarmonics()
@@ -92,20 +179,76 @@ void TestWaveform::mathErrorsOfHarmonics()
     QCOMPARE(table.RamValues[8000], 77);
 }
 
+void TestWaveform::overflowOfHarmonics_data()
+{
+    QTest::addColumn<Harmonics>("harmonics");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("scale"); // as the Scale field reads it
+    QTest::addColumn<bool>("overflow");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("signedValue");
+    QTest::addColumn<int>("ramValue");
+
+    QTest::newRow("defaults autoscaled")
+        << kDefaults << 0 << QStringLiteral("0.819204440910") << false << 7281 << -4095 << 4095;
+    QTest::newRow("at the limit") << kConstantOne << 0 << QStringLiteral("1") << false << 0 << 4095 << 4095;
+    QTest::newRow("one over") << kConstantOne << 0 << QStringLiteral("1.0003") << true << 0 << 4096 << 4096;
+    QTest::newRow("offset keeps it in")
+        << kConstantOne << -100 << QStringLiteral("1") << false << 0 << 4095 << 4095;
+    QTest::newRow("negative offset stays")
+        << kConstantOne << -100 << QStringLiteral("0") << false << 0 << -100 << -100;
+    // 4095 * 2^32: the low 32 bits are 0, the value is far beyond 12 bits.
+    QTest::newRow("wraps to zero")
+        << kConstantOne << 0 << QStringLiteral("4294967296") << true << 0 << 0 << 0;
+    // v = -2^31, whose magnitude in 32 bits is -2^31 again.
+    const int low = int(4094 - 2147483648LL);
+    QTest::newRow("magnitude of -2^31")
+        << kConstantMinusOne << 4094 << QStringLiteral("2147483648") << true << 0 << low << low;
+}
+
+void TestWaveform::overflowOfHarmonics()
+{
+    QFETCH(Harmonics, harmonics);
+    QFETCH(int, offset);
+    QFETCH(QString, scale);
+    QFETCH(int, index);
+    WaveTable table;
+    QTEST(ScaleHarmonics(HarmonicSum(harmonics), offset, FloatSpinValue(scale), table), "overflow");
+    QTEST(int(table.SignedValues[index]), "signedValue");
+    QTEST(int(table.RamValues[index]), "ramValue");
+}
+
+void TestWaveform::expressionTables_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<bool>("overflow");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("signedValue");
+    QTest::addColumn<int>("ramValue");
+
+    QTest::newRow("x") << QStringLiteral("x") << true << 8191 << 8191 << 8191;
+    QTest::newRow("x/2") << QStringLiteral("x/2") << false << 8191 << 4095 << 4095;
+    QTest::newRow("x/2 small") << QStringLiteral("x/2") << false << 3 << 1 << 1;
+    QTest::newRow("0-x/4") << QStringLiteral("0-x/4") << false << 8191 << -2047 << 2047;
+    QTest::newRow("4095") << QStringLiteral("4095") << false << 0 << 4095 << 4095;
+    QTest::newRow("-4095") << QStringLiteral("-4095") << false << 0 << -4095 << 4095;
+    QTest::newRow("-4096") << QStringLiteral("-4096") << true << 0 << -4096 << 4096;
+    // 2^31 and -2^31 keep the low 32 bits -2^31, whose magnitude wraps to itself.
+    QTest::newRow("2147483648") << QStringLiteral("2147483648") << true << 0 << INT32_MIN << INT32_MIN;
+    QTest::newRow("$80000000") << QStringLiteral("$80000000") << true << 0 << INT32_MIN << INT32_MIN;
+    QTest::newRow("0-2147483648") << QStringLiteral("0-2147483648") << true << 0 << INT32_MIN << INT32_MIN;
+    // 2^32 more than x/2: the same low 32 bits, still an overflow.
+    QTest::newRow("4294967296+x/2") << QStringLiteral("4294967296+x/2") << true << 8191 << 4095 << 4095;
+}
+
 void TestWaveform::expressionTables()
 {
+    QFETCH(QString, expression);
+    QFETCH(int, index);
     WaveTable table;
-    QVERIFY(EvaluateExpressionTable(PrepareExpression(QStringLiteral("x")), table));
-    QCOMPARE(table.RamValues[4095], 4095);
-    QCOMPARE(table.RamValues[8191], 8191);
-
-    QVERIFY(!EvaluateExpressionTable(PrepareExpression(QStringLiteral("x/2")), table));
-    QCOMPARE(table.RamValues[8191], 4095);
-    QCOMPARE(table.RamValues[3], 1);
-
-    QVERIFY(!EvaluateExpressionTable(PrepareExpression(QStringLiteral("0-x/4")), table));
-    QCOMPARE(table.SignedValues[8191], -2047);
-    QCOMPARE(table.RamValues[8191], 2047);
+    QTEST(EvaluateExpressionTable(PrepareExpression(expression), table), "overflow");
+    QTEST(int(table.SignedValues[index]), "signedValue");
+    QTEST(int(table.RamValues[index]), "ramValue");
 }
 
 void TestWaveform::expressionErrorsKeepEarlierPoints()
@@ -144,7 +287,7 @@ void TestWaveform::plotOfSineTable()
 {
     WaveTable table;
     for (int i = 0; i < WavePoints; ++i)
-        table.SignedValues[i] = table.RamValues[i] = int32_t(2047 * sinl(2 * M_PIl * i / 8192));
+        table.SignedValues[i] = table.RamValues[i] = int32_t(2047 * sinl(2 * Pi * i / 8192));
     const QList<QPoint> table2 = TableCurve(table, 519, 261);
     QCOMPARE(table2[2049], QPoint(2048 * 519 / 8191, 261 - 2047 * 261 / 4095));
     // Quarter-period pairs trace a circle: sin against cos.

@@ -110,3 +110,53 @@ void TestRamTransfer::writeStopsAtRefusedReply()
     QCOMPARE(result.failedExchange, 2);
     QCOMPARE(rig.frames, 3);
 }
+
+void TestRamTransfer::writeFrames_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QByteArray>("frame");
+    // 01 40 00, the write address byte FF, the entry high and low, the value high and low, the
+    // checksum.
+    QTest::newRow("entry 0") << 0 << 0x07FF << QByteArray("01 40 00 ff 00 00 07 ff 46");
+    QTest::newRow("entry 1") << 1 << 0x0800 << QByteArray("01 40 00 ff 00 01 08 00 49");
+    QTest::newRow("entry 255") << 255 << 0x0FFF << QByteArray("01 40 00 ff 00 ff 0f ff 4d");
+    QTest::newRow("entry 256") << 256 << 0x0001 << QByteArray("01 40 00 ff 01 00 00 01 42");
+    QTest::newRow("entry 8191, all 16 bits") << 8191 << 0xFFFF << QByteArray("01 40 00 ff 1f ff ff ff 5c");
+}
+
+void TestRamTransfer::writeFrames()
+{
+    QFETCH(int, entry);
+    QFETCH(int, value);
+    QFETCH(QByteArray, frame);
+    Rig rig;
+    RamValues values{};
+    values[entry] = uint16_t(value);
+    QVERIFY(RamTransfer(rig.link).write(values, [](int) {}).complete);
+    QCOMPARE(rig.port.written.size(), RamEntries * FrameSize);
+    QCOMPARE(rig.port.written.mid(entry * FrameSize, FrameSize).toHex(' '), frame);
+}
+
+void TestRamTransfer::readFrames_data()
+{
+    QTest::addColumn<int>("exchange");
+    QTest::addColumn<QByteArray>("frame");
+    // 01 40 00, the read address byte 7F, the entry high and low, two zero bytes, the checksum.
+    QTest::newRow("entry 0") << 0 << QByteArray("01 40 00 7f 00 00 00 00 c0");
+    QTest::newRow("entry 1") << 1 << QByteArray("01 40 00 7f 00 01 00 00 c1");
+    QTest::newRow("entry 255") << 255 << QByteArray("01 40 00 7f 00 ff 00 00 bf");
+    QTest::newRow("entry 256") << 256 << QByteArray("01 40 00 7f 01 00 00 00 c1");
+    QTest::newRow("entry 8191") << 8191 << QByteArray("01 40 00 7f 1f ff 00 00 de");
+    QTest::newRow("entry 8191 again, for its answer") << 8192 << QByteArray("01 40 00 7f 1f ff 00 00 de");
+}
+
+void TestRamTransfer::readFrames()
+{
+    QFETCH(int, exchange);
+    QFETCH(QByteArray, frame);
+    Rig rig;
+    QVERIFY(RamTransfer(rig.link).read([](int, uint16_t) {}, [](int) {}).complete);
+    QCOMPARE(rig.port.written.size(), (RamEntries + 1) * FrameSize);
+    QCOMPARE(rig.port.written.mid(exchange * FrameSize, FrameSize).toHex(' '), frame);
+}

@@ -50,4 +50,8 @@ private slots:
     void readAnswersArriveOneTelegramLate();
     void readStopsAtMissingReply();
     void writeStopsAtRefusedReply();
+    void writeFrames_data();
+    void writeFrames();
+    void readFrames_data();
+    void readFrames();
 };

@@ -42,3 +42,17 @@ private slots:
     void capturedReplyDoesNotAdvance();
     void decoders();
 };
+
+class TestRegisterCatalogue : public QObject {
+    Q_OBJECT
+private slots:
+    void catalogueMatchesTheDocumentation_data();
+    void catalogueMatchesTheDocumentation();
+    void catalogueHoldsNoOtherRegister();
+    void pageControlsCarryTheCaptions_data();
+    void pageControlsCarryTheCaptions();
+    void compositeTelegrams_data();
+    void compositeTelegrams();
+    void compositeCopies_data();
+    void compositeCopies();
+};

@@ -174,7 +174,7 @@ void TestCheckComboBin::userTogglesUpdateText()
     QCOMPARE(host.combo->GetBinaryText(), QStringLiteral("0010"));
     QCOMPARE(changed.count(), 1);
 
-    host.list->setCurrentRow(1);
+    // The item clicked is the current one: Space toggles it, not the first item.
     QTest::keyClick(host.list, Qt::Key_Space);
     QCOMPARE(host.combo->GetBinaryText(), QStringLiteral("0000"));
     QCOMPARE(changed.count(), 2);

@@ -274,6 +274,30 @@ void TestMessageBox::longTextWrapsAtHalfScreen()
     QVERIFY(form->width() <= halfScreen + 32 + s.horizontalSpacing + 2 * s.horizontalMargin);
 }
 
+void TestMessageBox::everyLineBreakBreaksTheLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("CR") << QStringLiteral("Functions: sin\rVariables: x\rOperators: +\rEnd");
+    QTest::newRow("LF") << QStringLiteral("Functions: sin\nVariables: x\nOperators: +\nEnd");
+    QTest::newRow("CR LF") << QStringLiteral("Functions: sin\r\nVariables: x\r\nOperators: +\r\nEnd");
+    QTest::newRow("mixed") << QStringLiteral("Functions: sin\r\nVariables: x\rOperators: +\nEnd");
+}
+
+void TestMessageBox::everyLineBreakBreaksTheLine()
+{
+    QFETCH(QString, text);
+    const std::unique_ptr<TMessageForm> form(BuildMessageForm(text, MessageKind::Information, OkOnly));
+    const QFontMetrics metrics(form->font());
+    QCOMPARE(form->Message->text(), QStringLiteral("Functions: sin\nVariables: x\nOperators: +\nEnd"));
+    // Four lines, measured as drawn: as high as four lines and as wide as the widest.
+    const auto measured = [&metrics](const QString &lines) {
+        return metrics.boundingRect(QRect(0, 0, 1000, 0), Qt::AlignLeft, lines).size();
+    };
+    QCOMPARE(form->Message->height(), measured(QStringLiteral("a\nb\nc\nd")).height());
+    QCOMPARE(form->Message->width(), measured(QStringLiteral("Functions: sin")).width());
+    QVERIFY(form->dialogText().contains(text)); // Ctrl+C copies the text as given
+}
+
 void TestMessageBox::captionWidthMeasuredOnce()
 {
     QCOMPARE(ButtonCaptionWidth(MessageButton::Continue), 0);

@@ -36,6 +36,8 @@ private slots:
     void helpDoesNotClose();
     void ctrlCCopiesDialogText();
     void longTextWrapsAtHalfScreen();
+    void everyLineBreakBreaksTheLine_data();
+    void everyLineBreakBreaksTheLine();
     void captionWidthMeasuredOnce();
     void centredOverMainWindow();
 };
