@@ -18,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QProgressBar>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -98,9 +97,12 @@ TFormEval836Main::~TFormEval836Main()
 template <typename T>
 T *TFormEval836Main::control(const char *name) const
 {
-    T *widget = findChild<T *>(QString::fromLatin1(name));
-    Q_ASSERT_X(widget, "TFormEval836Main", name);
-    return widget;
+    // Looked up once: the poll shows a value through these every few milliseconds.
+    QWidget *&widget = m_controls[name];
+    if (!widget)
+        widget = findChild<QWidget *>(QString::fromLatin1(name));
+    Q_ASSERT_X(qobject_cast<T *>(widget), "TFormEval836Main", name);
+    return static_cast<T *>(widget);
 }
 
 void TFormEval836Main::buildOutline()
@@ -456,13 +458,13 @@ void TFormEval836Main::BtnRAMReadClick()
     TabRAMPage->commitEdit(); // a cell still being edited would later overwrite what is read
     if (!beginLinkOperation())
         return;
-    QProgressBar *progress = TabRAMPage->ProgressBarRAM;
-    progress->setValue(0);
+    TabRAMPage->transferStarted();
     BusyCursor busy;
     // A missing or refused reply ends the read: what was read so far stays, nothing is made up.
     const RamTransferResult result = RamTransfer(*m_link).read(
-        [this](int entry, uint16_t value) { TabRAMPage->setEntryText(entry, HexText(value, 3)); },
-        [progress](int n) { progress->setValue(n); });
+        [this](int entry, uint16_t value) { TabRAMPage->entryRead(entry, value); },
+        [this](int n) { TabRAMPage->transferProgress(n); });
+    TabRAMPage->transferEnded();
     busy.restore();
     endLinkOperation(result.complete);
 }
@@ -482,10 +484,10 @@ void TFormEval836Main::BtnRAMWriteClick()
     if (!beginLinkOperation())
         return;
     BusyCursor busy;
-    QProgressBar *progress = TabRAMPage->ProgressBarRAM;
-    progress->setValue(0);
+    TabRAMPage->transferStarted();
     const RamTransferResult result =
-        RamTransfer(*m_link).write(*values, [progress](int n) { progress->setValue(n); });
+        RamTransfer(*m_link).write(*values, [this](int n) { TabRAMPage->transferProgress(n); });
+    TabRAMPage->transferEnded();
     busy.restore();
     endLinkOperation(result.complete);
 }

@@ -8,6 +8,7 @@
 
 #include <span>
 
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -122,6 +123,7 @@ private:
     // Its end: a failure is reported and frees the link; the poll runs again while the port is
     // open. Nothing is reported when the user closed the port meanwhile.
     void endLinkOperation(bool succeeded);
+    // The window's control of that object name; the names are the constant ones of the tables.
     template <typename T = QWidget>
     T *control(const char *name) const;
 
@@ -137,4 +139,5 @@ private:
     QCheckBox *m_continuousCheck;
     bool m_lostDuringOperation = false; // the device was lost under an exchange of the user's
     bool m_sendAllowed = false;
+    mutable QHash<const char *, QWidget *> m_controls;
 };

@@ -1,7 +1,6 @@
 #include "link/BoardLink.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <algorithm>
 
 BoardLink::BoardLink(BytePort &port, const MillisecondClock &clock, QObject *parent)
@@ -78,18 +77,18 @@ bool BoardLink::CheckWatchdog()
 void BoardLink::WaitForLink()
 {
     const uint32_t start = m_clock.now();
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
     QCoreApplication::processEvents();
     while (!m_linkReady && !m_operationAborted) {
         const uint32_t elapsed = ElapsedMs(m_clock.now(), start);
         if (elapsed > ReplyLimitMs)
             return;
-        // Sleep until the next event (the reply's notification, a click, a repaint) or until the
-        // limit has passed, then look at the flag again.
-        wake.start(int(ReplyLimitMs - elapsed + 1));
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The reply is waited for on the port itself, which hands it over the moment it is
+        // complete; between short slices the event queue runs, so the window repaints and a
+        // click (Close among them) is heard within a slice.
+        // A reply that has just come ends the wait at once; the events wait for the next one.
+        if (m_port.waitForBytes(int(std::min(WaitSliceMs, ReplyLimitMs - elapsed + 1))) && m_linkReady)
+            return;
+        QCoreApplication::processEvents();
     }
 }
 

@@ -18,6 +18,7 @@ class BoardLink : public QObject {
 public:
     static constexpr uint32_t ReplyLimitMs = 1000;       // a reply later than this is lost
     static constexpr uint32_t OutputDrainLimitMs = 1000; // a port that does not send for this long is stuck
+    static constexpr uint32_t WaitSliceMs = 10; // the longest the event queue rests while a reply is awaited
 
     BoardLink(BytePort &port, const MillisecondClock &clock, QObject *parent = nullptr);
 

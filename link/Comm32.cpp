@@ -1,6 +1,12 @@
 #include "link/Comm32.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <unistd.h>
+#endif
 #include <QSerialPort>
 #include <QTimer>
 
@@ -66,9 +72,43 @@ void Comm32::close()
 
 qint64 Comm32::write(const QByteArray &data)
 {
-    const qint64 written = m_port->write(data);
+    qint64 written = 0;
+#if defined(Q_OS_UNIX)
+    // Nothing queued: straight to the driver. Through Qt, every frame would switch its write
+    // watcher on and off again, two more passes of the event loop for a frame that leaves at once.
+    if (m_port->bytesToWrite() == 0) {
+        while (written < data.size()) {
+            const ssize_t count = ::write(int(m_port->handle()), data.constData() + written, size_t(data.size() - written));
+            if (count > 0) {
+                written += count;
+            } else if (count < 0 && errno == EINTR) {
+                continue;
+            } else if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                portError(QSerialPort::WriteError);
+                return -1;
+            } else {
+                break; // the driver is full: Qt queues the rest
+            }
+        }
+        if (written == data.size())
+            return written;
+    }
+#endif
+    const qint64 queued = m_port->write(data.constData() + written, data.size() - written);
     m_port->flush();
-    return written;
+    return queued < 0 ? -1 : written + queued;
+}
+
+bool Comm32::waitForBytes(int timeoutMs)
+{
+    // Qt reads what came and raises readyRead before it returns.
+    QElapsedTimer waited;
+    waited.start();
+    if (m_port->isOpen() && m_port->waitForReadyRead(timeoutMs))
+        return true;
+    // A port that cannot be waited on (closed, failing) must not make the caller spin.
+    const int rest = timeoutMs - int(waited.elapsed());
+    return rest > 0 && BytePort::waitForBytes(rest);
 }
 
 QByteArray Comm32::read(qint64 maxCount)

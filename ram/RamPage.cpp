@@ -162,3 +162,44 @@ void RamPage::saveFile(const QString &path)
 {
     SaveWholeFile(path, FormatRamFile(cellTexts()));
 }
+
+void RamPage::transferStarted()
+{
+    m_entriesRead.clear();
+    m_transferRate = DisplayRate();
+    m_progress = 0;
+    ProgressBarRAM->setValue(0);
+}
+
+void RamPage::entryRead(int entry, uint16_t value)
+{
+    m_entriesRead.append({entry, value});
+}
+
+void RamPage::transferProgress(int n)
+{
+    m_progress = n;
+    // Painted from the event queue, which runs while the next request is on the line, not
+    // between a reply and the next request.
+    if (!m_showQueued && m_transferRate.due()) {
+        m_showQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_showQueued = false;
+            showTransfer();
+        }, Qt::QueuedConnection);
+    }
+}
+
+void RamPage::transferEnded()
+{
+    showTransfer();
+}
+
+void RamPage::showTransfer()
+{
+    // Each cell repaints only where it is in view.
+    for (const auto &[entry, value] : m_entriesRead)
+        setEntryText(entry, HexText(value, 3));
+    m_entriesRead.clear();
+    ProgressBarRAM->setValue(m_progress);
+}

@@ -3,6 +3,10 @@
 #pragma once
 
 #include "ram/RamGrid.h"
+#include "widgets/DisplayRate.h"
+
+#include <QList>
+#include <utility>
 
 #include <QWidget>
 
@@ -33,6 +37,13 @@ public:
     // A cell still being edited takes what was typed; called before the table is used.
     void commitEdit();
 
+    // A transfer's progress: entries read and the progress bar are brought on screen about as
+    // often as a screen can show them, and completely by transferEnded().
+    void transferStarted();
+    void entryRead(int entry, uint16_t value);
+    void transferProgress(int n);
+    void transferEnded();
+
     // The two file buttons: a dialog, then the file.
     void BtnRAMLoadClick();
     void BtnRAMSaveClick();
@@ -46,5 +57,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void showTransfer();
+
     QString m_folder; // where the file dialogs open: the folder used last in this run
+    DisplayRate m_transferRate;
+    QList<std::pair<int, uint16_t>> m_entriesRead; // not shown yet
+    int m_progress = 0;
+    bool m_showQueued = false;
 };

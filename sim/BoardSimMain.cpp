@@ -1,28 +1,67 @@
 // krv836-boardsim: serves the simulated evaluation board on a pseudo-terminal until SIGINT or
-// SIGTERM. The first line on stdout is the device to open.
+// SIGTERM. The first line on stdout is the device to open. On SIGUSR1, and every --stats-every
+// seconds, it prints how often requests came since the last such line:
+//   requests N, interval median X ms, p99 Y ms
 #include "sim/PtyBoardServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <cerrno>
+#include <cmath>
 #include <csignal>
+#include <ctime>
+
+namespace {
+
+// Enough for a minute of requests at the line's full rate.
+constexpr size_t IntervalCapacity = 1 << 16;
+
+void printIntervals(PtyBoardServer &server)
+{
+    const RequestIntervals stretch = server.takeIntervals();
+    QTextStream out(stdout);
+    out << "requests " << stretch.requests;
+    if (stretch.intervals == 0)
+        out << ", no intervals";
+    else
+        out << ", interval median " << QString::number(stretch.medianMs, 'f', 3) << " ms, p99 "
+            << QString::number(stretch.p99Ms, 'f', 3) << " ms";
+    out << Qt::endl;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    // Blocked before any thread exists, so that every thread inherits the mask and the signals
+    // reach sigtimedwait() below.
+    sigset_t handled;
+    sigemptyset(&handled);
+    sigaddset(&handled, SIGINT);
+    sigaddset(&handled, SIGTERM);
+    sigaddset(&handled, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &handled, nullptr);
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("krv836-boardsim"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Simulates the KRV836 evaluation board on a pseudo-terminal and prints its device."));
+        QStringLiteral("Simulates the KRV836 evaluation board on a pseudo-terminal and prints its device. "
+                       "SIGUSR1 prints the intervals between the requests received since the last report."));
     parser.addHelpOption();
     const QCommandLineOption paceOption(QStringLiteral("pace"),
                                         QStringLiteral("Pace the replies like a 115200-baud line."));
     const QCommandLineOption dropOption(QStringLiteral("drop-every"),
                                         QStringLiteral("Drop every <n>th reply."), QStringLiteral("n"));
+    const QCommandLineOption statsOption(QStringLiteral("stats-every"),
+                                         QStringLiteral("Print the request intervals every <seconds>."),
+                                         QStringLiteral("seconds"));
     parser.addOption(paceOption);
     parser.addOption(dropOption);
+    parser.addOption(statsOption);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -35,25 +74,34 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-
-    // Blocked before the serving thread exists, so that it inherits the mask and the signals
-    // reach sigwait() below.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    double statsSeconds = 0;
+    if (parser.isSet(statsOption)) {
+        bool ok = false;
+        statsSeconds = parser.value(statsOption).toDouble(&ok);
+        if (!ok || !(statsSeconds >= 0.001 && statsSeconds <= 86400)) {
+            err << "krv836-boardsim: --stats-every needs a number of seconds from 0.001 to 86400" << Qt::endl;
+            return 2;
+        }
+    }
 
     PtyBoardServer server;
     server.setPaced(parser.isSet(paceOption));
     server.dropEvery(dropEvery);
+    server.recordIntervals(IntervalCapacity);
     if (!server.start()) {
         err << "krv836-boardsim: " << server.errorString() << Qt::endl;
         return 1;
     }
     QTextStream(stdout) << server.devicePath() << Qt::endl;
 
-    int received = 0;
-    sigwait(&stopSignals, &received);
-    return 0;
+    double whole = 0;
+    const double fraction = std::modf(statsSeconds, &whole);
+    const timespec period{time_t(whole), long(fraction * 1e9)};
+    for (;;) {
+        const int received = sigtimedwait(&handled, nullptr, statsSeconds > 0 ? &period : nullptr);
+        if (received == SIGUSR1 || (received < 0 && errno == EAGAIN))
+            printIntervals(server);
+        else if (received == SIGINT || received == SIGTERM)
+            return 0;
+    }
 }

@@ -7,6 +7,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
 
@@ -47,6 +50,20 @@ QString systemError(const char *what)
 }
 
 } // namespace
+
+RequestIntervals SummarizeIntervals(std::vector<std::chrono::nanoseconds> intervals)
+{
+    RequestIntervals result;
+    result.intervals = intervals.size();
+    if (intervals.empty())
+        return result;
+    std::sort(intervals.begin(), intervals.end());
+    const auto ms = [](std::chrono::nanoseconds t) { return std::chrono::duration<double, std::milli>(t).count(); };
+    const size_t n = intervals.size();
+    result.medianMs = n % 2 ? ms(intervals[n / 2]) : (ms(intervals[n / 2 - 1]) + ms(intervals[n / 2])) / 2;
+    result.p99Ms = ms(intervals[(n * 99 + 99) / 100 - 1]);
+    return result;
+}
 
 PtyBoardServer::PtyBoardServer()
 {
@@ -209,6 +226,44 @@ void PtyBoardServer::clearFaults()
     m_randomProbability = 0;
 }
 
+void PtyBoardServer::recordIntervals(size_t capacity)
+{
+    const std::lock_guard lock(m_intervalMutex);
+    m_intervals.assign(capacity, {});
+    m_intervalNext = m_intervalsKept = 0;
+    m_requestsInStretch = 0;
+    m_lastArrival.reset();
+}
+
+RequestIntervals PtyBoardServer::takeIntervals()
+{
+    std::vector<std::chrono::nanoseconds> kept;
+    uint64_t requests = 0;
+    {
+        const std::lock_guard lock(m_intervalMutex);
+        kept.assign(m_intervals.begin(), m_intervals.begin() + std::ptrdiff_t(m_intervalsKept));
+        requests = std::exchange(m_requestsInStretch, 0);
+        m_intervalNext = m_intervalsKept = 0;
+    }
+    RequestIntervals result = SummarizeIntervals(std::move(kept));
+    result.requests = requests;
+    return result;
+}
+
+void PtyBoardServer::noteArrival(Clock::time_point seen)
+{
+    const std::lock_guard lock(m_intervalMutex);
+    if (m_intervals.empty())
+        return;
+    ++m_requestsInStretch;
+    if (m_lastArrival) {
+        m_intervals[m_intervalNext] = seen - *m_lastArrival;
+        m_intervalNext = (m_intervalNext + 1) % m_intervals.size();
+        m_intervalsKept = std::min(m_intervalsKept + 1, m_intervals.size());
+    }
+    m_lastArrival = seen;
+}
+
 uint64_t PtyBoardServer::framesServed() const
 {
     return m_framesServed;
@@ -276,6 +331,11 @@ void PtyBoardServer::drainWake()
 
 void PtyBoardServer::run()
 {
+#if defined(__linux__)
+    // Paced replies sleep until their moment on the line; Linux lets such a sleep run up to
+    // 50 µs long by default, which would add to every exchange.
+    prctl(PR_SET_TIMERSLACK, 1UL);
+#endif
     while (!m_stopRequested) {
         if (!sendStrayBytes() || !sendDueReplies())
             return;
@@ -315,11 +375,20 @@ bool PtyBoardServer::readRequests()
             return errno == EAGAIN || errno == EWOULDBLOCK;
         if (count == 0)
             return false;
-        // The bytes cross the line one after the other, from the moment they are seen.
-        m_rxFree = std::max(m_rxFree, Clock::now());
+        // Paced, the bytes cross the line one after the other from the moment they are seen, and
+        // a request is in when its last byte is. Unpaced they are all in at once; the line's
+        // clock must not run ahead meanwhile, or switching pacing on would stall the board.
+        const Clock::time_point seen = Clock::now();
+        const bool paced = m_paced;
+        if (paced)
+            m_rxFree = std::max(m_rxFree, seen);
         for (ssize_t i = 0; i < count; ++i) {
-            m_rxFree += lineTime(1);
-            if (assemble(bytes[i]) && !serve(m_frame, m_rxFree))
+            if (paced)
+                m_rxFree += lineTime(1);
+            if (!assemble(bytes[i]))
+                continue;
+            noteArrival(seen);
+            if (!serve(m_frame, paced ? m_rxFree : seen))
                 return false;
         }
     }

@@ -4,7 +4,8 @@
 // and benchmarks switch on while it runs. POSIX only.
 //
 // start(), stop() and hangUp() belong to the thread that owns the server; the faults, the pacing
-// switch, framesServed() and withModel() may be used from any thread at any time.
+// switch, the interval record, framesServed() and withModel() may be used from any thread at any
+// time.
 #pragma once
 
 #include "sim/BoardModel.h"
@@ -17,9 +18,22 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
+
+// The times between consecutive requests the board received over a stretch of serving: how often
+// the program polls, as the board sees it.
+struct RequestIntervals {
+    uint64_t requests = 0; // received in the stretch
+    size_t intervals = 0;  // the latest ones, which the figures below cover
+    double medianMs = 0;
+    double p99Ms = 0; // nearest rank
+};
+
+// Median and 99th percentile of intervals, in any order; zero for none.
+RequestIntervals SummarizeIntervals(std::vector<std::chrono::nanoseconds> intervals);
 
 class PtyBoardServer {
 public:
@@ -90,6 +104,13 @@ public:
     void setRecording(bool on);
     std::vector<Served> takeServed();
 
+    // Keeps the time between each request received and the one before it, the latest capacity of
+    // them, for takeIntervals(); 0 stops and forgets them.
+    void recordIntervals(size_t capacity);
+    // The requests and the intervals kept since the last call (or since recording began); the
+    // next stretch begins now.
+    RequestIntervals takeIntervals();
+
     // Requests received and carried out, counted once their reply was written or dropped.
     uint64_t framesServed() const;
     // Runs use on the served model while no request is being answered.
@@ -133,6 +154,7 @@ private:
 
     void run();
     bool readRequests();
+    void noteArrival(Clock::time_point seen);
     // Takes one received byte; true when it completes a well-formed request frame.
     bool assemble(uint8_t byte);
     bool serve(const CommandFrame &frame, Clock::time_point requestEnd);
@@ -168,6 +190,13 @@ private:
     std::mt19937 m_random;
     bool m_recording = false;
     std::vector<Served> m_served;
+
+    std::mutex m_intervalMutex;
+    std::vector<std::chrono::nanoseconds> m_intervals; // a ring of its capacity
+    size_t m_intervalNext = 0;
+    size_t m_intervalsKept = 0;
+    uint64_t m_requestsInStretch = 0;
+    std::optional<Clock::time_point> m_lastArrival;
 
     // Owned by the serving thread.
     CommandFrame m_frame{};

@@ -228,3 +228,22 @@ void TestBoardIntegration::doubledRamReplyShiftsNoCell()
     for (int entry = 0; entry < RamEntries; ++entry)
         QCOMPARE(cells[entry], HexText(uint32_t((entry * 7 + 3) % 4096), 3));
 }
+
+void TestBoardIntegration::closeEndsAWaitOnTheRealPort()
+{
+    BoardRig rig;
+    QVERIFY(rig.start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
+    rig.board.stop(); // the board falls silent: the send waits on the port for its reply
+    QString message;
+    const auto watch = onNextModal([&message](QWidget *modal) {
+        message = qobject_cast<TMessageForm *>(modal)->Message->text();
+        qobject_cast<QDialog *>(modal)->done(1);
+    });
+    QTimer::singleShot(100, [&] { QTest::mouseClick(rig.form->BtnClose, Qt::LeftButton); });
+    QTest::mouseClick(rig.form->BtnSend, Qt::LeftButton);
+    // Ended by the click, not by the time limit, which would have reported the error.
+    QCOMPARE(message, QString());
+    QVERIFY(!rig.port.isOpen());
+    QVERIFY(!rig.form->link().operationRunning());
+}

@@ -51,6 +51,7 @@ private slots:
     void droppedReplyStopsRamRead();
     void lateReplyIsNotShownForAnotherRegister();
     void doubledRamReplyShiftsNoCell();
+    void closeEndsAWaitOnTheRealPort();
 };
 
 class TestRamPage : public QObject {

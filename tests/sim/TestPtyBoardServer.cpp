@@ -5,9 +5,13 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <numeric>
 
 #include <fcntl.h>
@@ -337,4 +341,200 @@ void TestPtyBoardServer::pacingHoldsExchangesToTheLineRate()
     }
     const qint64 elapsedNs = timer.nsecsElapsed();
     QVERIFY2(elapsedNs >= Exchanges * ExchangeNs, qPrintable(QString::number(elapsedNs)));
+}
+
+void TestPtyBoardServer::pacingSwitchedOnLaterStartsAtTheRequest()
+{
+    // Unpaced replies come far faster than the line could carry the requests; the line's clock
+    // must not count that traffic against the first paced reply.
+    constexpr qint64 ExchangeNs = 18 * 10 * 1000000000LL / 115200;
+    constexpr int Unpaced = 3000;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Unpaced; ++i) {
+        QVERIFY(m_port->send(ChipVersionRequest));
+        QCOMPARE(m_port->receive(9), ChipVersionReply);
+    }
+    // What a line clock that ran ahead would make the paced reply wait for.
+    const qint64 aheadNs = Unpaced * ExchangeNs / 2 - timer.nsecsElapsed();
+
+    m_server->setPaced(true);
+    timer.restart();
+    QVERIFY(m_port->send(ChipVersionRequest));
+    QCOMPARE(m_port->receive(9, 10000), ChipVersionReply);
+    const qint64 pacedNs = timer.nsecsElapsed();
+    QVERIFY2(pacedNs >= ExchangeNs, qPrintable(QString::number(pacedNs)));
+    QVERIFY2(pacedNs < std::max<qint64>(aheadNs / 2, 200000000),
+             qPrintable(QStringLiteral("%1 ns, ahead %2 ns").arg(pacedNs).arg(aheadNs)));
+}
+
+void TestPtyBoardServer::summarizeIntervals_data()
+{
+    QTest::addColumn<QList<int>>("microseconds");
+    QTest::addColumn<double>("medianMs");
+    QTest::addColumn<double>("p99Ms");
+    QTest::newRow("none") << QList<int>{} << 0.0 << 0.0;
+    QTest::newRow("one") << QList<int>{5000} << 5.0 << 5.0;
+    QTest::newRow("even count, unsorted") << QList<int>{4000, 1000, 3000, 2000} << 2.5 << 4.0;
+    QTest::newRow("odd count, unsorted") << QList<int>{900, 5000, 5100, 4900, 20000} << 5.0 << 20.0;
+    QList<int> hundred; // 100 ms down to 1 ms: the 99th of 100 is the second largest
+    QList<int> twoHundred;
+    for (int i = 200; i >= 1; --i) {
+        twoHundred << i * 1000;
+        if (i <= 100)
+            hundred << i * 1000;
+    }
+    QTest::newRow("100") << hundred << 50.5 << 99.0;
+    QTest::newRow("200") << twoHundred << 100.5 << 198.0;
+    QTest::newRow("one outlier in 101") << (QList<int>(100, 5000) << 900000) << 5.0 << 5.0;
+}
+
+void TestPtyBoardServer::summarizeIntervals()
+{
+    QFETCH(QList<int>, microseconds);
+    QFETCH(double, medianMs);
+    QFETCH(double, p99Ms);
+    std::vector<std::chrono::nanoseconds> intervals;
+    for (int us : microseconds)
+        intervals.push_back(std::chrono::microseconds(us));
+    const RequestIntervals summary = SummarizeIntervals(intervals);
+    QCOMPARE(summary.intervals, size_t(microseconds.size()));
+    QCOMPARE(summary.medianMs, medianMs);
+    QCOMPARE(summary.p99Ms, p99Ms);
+}
+
+namespace {
+
+// Sends count requests, each after a pause and once the reply to the one before has come.
+bool exchangeSpaced(SlavePort &port, int count, int pauseMs)
+{
+    for (int i = 0; i < count; ++i) {
+        QTest::qSleep(pauseMs);
+        if (!port.send(ChipVersionRequest) || port.receive(9) != ChipVersionReply)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TestPtyBoardServer::intervalsAreKeptInABoundedRing()
+{
+    QVERIFY(exchangeSpaced(*m_port, 2, 0)); // before recording: not counted
+    m_server->recordIntervals(4);
+    QVERIFY(exchangeSpaced(*m_port, 10, 20));
+    RequestIntervals stretch = m_server->takeIntervals();
+    QCOMPARE(stretch.requests, 10u);
+    QCOMPARE(stretch.intervals, size_t(4)); // the first request has none before it; the ring holds 4
+    // The requests were sent 20 ms apart; seen with the scheduler's delays, but not in other units.
+    QVERIFY2(stretch.medianMs > 10 && stretch.medianMs < 1000, qPrintable(QString::number(stretch.medianMs)));
+    QVERIFY(stretch.p99Ms >= stretch.medianMs);
+
+    // A new stretch: its first interval reaches back to the last request of the one before.
+    QVERIFY(exchangeSpaced(*m_port, 1, 20));
+    stretch = m_server->takeIntervals();
+    QCOMPARE(stretch.requests, 1u);
+    QCOMPARE(stretch.intervals, size_t(1));
+    QVERIFY2(stretch.medianMs > 10, qPrintable(QString::number(stretch.medianMs)));
+
+    m_server->recordIntervals(0);
+    QVERIFY(exchangeSpaced(*m_port, 3, 0));
+    stretch = m_server->takeIntervals();
+    QCOMPARE(stretch.requests, 0u);
+    QCOMPARE(stretch.intervals, size_t(0));
+}
+
+namespace {
+
+// krv836-boardsim as a process of its own, built beside the tests.
+struct BoardSimTool {
+    QProcess process;
+
+    bool start(const QStringList &arguments)
+    {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/krv836-boardsim");
+        if (!QFile::exists(program))
+            return false;
+        process.start(program, arguments);
+        return process.waitForStarted(5000);
+    }
+    // The next line on its stdout; empty when none came within timeoutMs.
+    QString line(int timeoutMs = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!process.canReadLine() && timer.elapsed() < timeoutMs)
+            process.waitForReadyRead(int(timeoutMs - timer.elapsed()));
+        return QString::fromLocal8Bit(process.readLine()).trimmed();
+    }
+    ~BoardSimTool()
+    {
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+    }
+};
+
+const QRegularExpression IntervalLine(
+    QStringLiteral("^requests (\\d+), interval median (\\d+\\.\\d{3}) ms, p99 (\\d+\\.\\d{3}) ms$"));
+
+} // namespace
+
+void TestPtyBoardServer::boardSimToolReportsIntervalsOnSignal()
+{
+    BoardSimTool tool;
+    QVERIFY(tool.start({}));
+    const QString device = tool.line();
+    QVERIFY2(device.startsWith(QStringLiteral("/dev/")), qPrintable(device));
+    SlavePort port(device);
+    QVERIFY(exchangeSpaced(port, 3, 15));
+
+    QCOMPARE(::kill(pid_t(tool.process.processId()), SIGUSR1), 0);
+    const QRegularExpressionMatch report = IntervalLine.match(tool.line());
+    QVERIFY2(report.hasMatch(), qPrintable(report.captured()));
+    QCOMPARE(report.captured(1), QStringLiteral("3"));
+    QVERIFY(report.captured(2).toDouble() > 5);
+    QVERIFY(report.captured(3).toDouble() >= report.captured(2).toDouble());
+
+    // The next report covers only what came after this one.
+    QCOMPARE(::kill(pid_t(tool.process.processId()), SIGUSR1), 0);
+    QCOMPARE(tool.line(), QStringLiteral("requests 0, no intervals"));
+    QCOMPARE(tool.process.state(), QProcess::Running);
+}
+
+void TestPtyBoardServer::boardSimToolReportsIntervalsPeriodically()
+{
+    BoardSimTool tool;
+    QVERIFY(tool.start({QStringLiteral("--stats-every"), QStringLiteral("0.05")}));
+    SlavePort port(tool.line());
+    QVERIFY(exchangeSpaced(port, 2, 0));
+    // The requests fall into one report or two, whichever way the period cuts them, and each
+    // is counted once.
+    uint64_t requests = 0;
+    for (int report = 0; report < 100 && requests < 2; ++report) {
+        const QString line = tool.line();
+        QVERIFY2(line.startsWith(QStringLiteral("requests ")), qPrintable(line));
+        requests += line.section(QLatin1Char(' '), 1, 1).remove(QLatin1Char(',')).toULongLong();
+    }
+    QCOMPARE(requests, 2u);
+    QCOMPARE(tool.line(), QStringLiteral("requests 0, no intervals"));
+}
+
+void TestPtyBoardServer::boardSimToolRefusesABadPeriod_data()
+{
+    QTest::addColumn<QString>("seconds");
+    QTest::newRow("zero") << QStringLiteral("0");
+    QTest::newRow("negative") << QStringLiteral("-1");
+    QTest::newRow("not a number") << QStringLiteral("often");
+    QTest::newRow("nan") << QStringLiteral("nan");
+}
+
+void TestPtyBoardServer::boardSimToolRefusesABadPeriod()
+{
+    QFETCH(QString, seconds);
+    BoardSimTool tool;
+    QVERIFY(tool.start({QStringLiteral("--stats-every"), seconds}));
+    QVERIFY(tool.process.waitForFinished(5000));
+    QCOMPARE(tool.process.exitCode(), 2);
+    QVERIFY(tool.process.readAllStandardError().contains("--stats-every"));
 }

@@ -48,6 +48,14 @@ private slots:
     void hangUpMakesTheDeviceVanish();
     void stopSilencesTheBoardButKeepsTheDevice();
     void pacingHoldsExchangesToTheLineRate();
+    void pacingSwitchedOnLaterStartsAtTheRequest();
+    void summarizeIntervals_data();
+    void summarizeIntervals();
+    void intervalsAreKeptInABoundedRing();
+    void boardSimToolReportsIntervalsOnSignal();
+    void boardSimToolReportsIntervalsPeriodically();
+    void boardSimToolRefusesABadPeriod_data();
+    void boardSimToolRefusesABadPeriod();
 
 private:
     PtyBoardServer *m_server = nullptr;
