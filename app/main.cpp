@@ -2,6 +2,7 @@
 //   --simulate       serve a simulated evaluation board on a pseudo-terminal and list it
 //   --port DEVICE    list a serial device that discovery does not find (repeatable)
 #include "app/Eval836Main.h"
+#include "link/EventDispatcher.h"
 #include "link/PlatformPorts.h"
 #include "widgets/Application.h"
 
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
                      argv[0]);
         return 1;
     }
+    ChooseEventDispatcher();
     QApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("KRV836 Evaluation Kit"));
 

@@ -2,6 +2,7 @@
 // the simulated board on a pseudo-terminal, unpaced and paced like a 115200-baud line. Reports
 // the time per exchange, its ratio to the line limit (18 bytes x 10 bits / 115200 baud =
 // 1.5625 ms) and the CPU time the program's thread spent.
+#include "link/EventDispatcher.h"
 #include "link/BoardLink.h"
 #include "link/Comm32.h"
 #include "sim/PtyBoardServer.h"
@@ -62,6 +63,7 @@ bool run(bool paced, int exchanges)
 
 int main(int argc, char **argv)
 {
+    ChooseEventDispatcher(); // as the program does
     QCoreApplication app(argc, argv);
     const int exchanges = argc > 1 ? QByteArray(argv[1]).toInt() : 5000;
     std::printf("line limit %.4f ms per exchange\n", LineLimitMs);

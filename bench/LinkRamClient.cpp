@@ -3,6 +3,7 @@
 // the whole sine-wave RAM (8193 exchanges) and prints the line of ClientRun.
 //
 //   krv836-bench-link-ram DEVICE
+#include "link/EventDispatcher.h"
 #include "ClientRun.h"
 
 #include "link/BoardLink.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char **argv)
 {
+    ChooseEventDispatcher(); // as the program does
     QCoreApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s DEVICE\n", argv[0]);

@@ -9,6 +9,7 @@
 // every polled value can be checked against it at any time.
 //
 //   krv836-bench-soak [exchanges=10000] [fault probability=0.03] [seed=1]
+#include "link/EventDispatcher.h"
 #include "app/Eval836Main.h"
 #include "link/BoardLink.h"
 #include "link/Comm32.h"
@@ -366,6 +367,7 @@ void Soak::report(double seconds) const
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    ChooseEventDispatcher(); // as the program does
     QApplication app(argc, argv);
     const uint64_t exchanges = argc > 1 ? QByteArray(argv[1]).toULongLong() : 10000;
     const double probability = argc > 2 ? QByteArray(argv[2]).toDouble() : 0.03;

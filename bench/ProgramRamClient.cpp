@@ -7,6 +7,7 @@
 // stretch begins.
 //
 //   krv836-bench-program-ram DEVICE [--idle SECONDS]
+#include "link/EventDispatcher.h"
 #include "ClientRun.h"
 
 #include "app/Eval836Main.h"
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ChooseEventDispatcher(); // as the program does
     QApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("KRV836 Evaluation Kit"));
     const QStringList args = app.arguments();

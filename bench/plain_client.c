@@ -105,18 +105,57 @@ static int goodReply(const uint8_t *reply, int n)
            && (n == 0 || entry == (unsigned)(n - 1));
 }
 
+/* The yardstick of an idle program: a register read every 5 ms, as the status poll sends them,
+ * sleeping in between; "idle-start", then the result line after the given seconds. */
+static int pollIdle(int fd, double seconds)
+{
+    enum { PollPeriodNs = 5000000, Registers = 20 };
+    printf("idle-start\n");
+    fflush(stdout);
+    struct rusage usageStart, usageEnd;
+    struct timespec wallStart, wallEnd, next;
+    getrusage(RUSAGE_SELF, &usageStart);
+    clock_gettime(CLOCK_MONOTONIC, &wallStart);
+    next = wallStart;
+    const int requests = (int)(seconds * 1e9 / PollPeriodNs);
+    int failed = 0;
+    for (int n = 0; n < requests; ++n) {
+        uint8_t request[FrameSize] = {1, 64, 0, (uint8_t)(n % Registers), 0, 0, 0, 0, 0};
+        request[PayloadSize] = checksum(request);
+        uint8_t reply[FrameSize];
+        if (writeAll(fd, request, FrameSize) != 0 || readReply(fd, reply) != 0)
+            ++failed;
+        next.tv_nsec += PollPeriodNs;
+        if (next.tv_nsec >= 1000000000) {
+            next.tv_nsec -= 1000000000;
+            ++next.tv_sec;
+        }
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, NULL);
+    }
+    clock_gettime(CLOCK_MONOTONIC, &wallEnd);
+    getrusage(RUSAGE_SELF, &usageEnd);
+    printf("result exchanges=%d failed=%d wall_ns=%lld user_us=%lld sys_us=%lld\n", requests, failed,
+           nanoseconds(&wallEnd) - nanoseconds(&wallStart),
+           microseconds(&usageEnd.ru_utime) - microseconds(&usageStart.ru_utime),
+           microseconds(&usageEnd.ru_stime) - microseconds(&usageStart.ru_stime));
+    return failed == 0 ? 0 : 1;
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: %s DEVICE [EXCHANGES]\n", argv[0]);
+        fprintf(stderr, "usage: %s DEVICE [EXCHANGES | --idle SECONDS]\n", argv[0]);
         return 2;
     }
-    const int exchanges = argc > 2 ? atoi(argv[2]) : RamEntries + 1;
+    const int idle = argc > 3 && strcmp(argv[2], "--idle") == 0;
+    const int exchanges = argc > 2 && !idle ? atoi(argv[2]) : RamEntries + 1;
     const int fd = openRaw(argv[1]);
     if (fd < 0) {
         fprintf(stderr, "%s: %s\n", argv[1], strerror(errno));
         return 1;
     }
+    if (idle)
+        return pollIdle(fd, atof(argv[3]));
 
     struct rusage usageStart, usageEnd;
     struct timespec wallStart, wallEnd;

@@ -130,6 +130,8 @@ void RamPage::BtnRAMLoadClick()
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
+    // Qt's own dialog, as for saving: a desktop's native one needs GLib's event loop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     m_folder = dialog.directory().absolutePath();
