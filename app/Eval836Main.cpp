@@ -263,7 +263,7 @@ void TFormEval836Main::setLeds(std::span<const char *const> names, const QList<T
 
 void TFormEval836Main::BtnOpenClick()
 {
-    const QString device = DeviceNameForPort(ExtractField(CbComPort->currentText(), QStringLiteral(" "), 1));
+    const QString device = DeviceOfListedPort(CbComPort->currentText());
     if (!m_port->open(device)) {
         ShowMessageBox(QStringLiteral("Could not open port \"%1\"!").arg(device), MessageKind::Error,
                        ButtonSet({MessageButton::OK}), 0);
@@ -372,11 +372,7 @@ void TFormEval836Main::BtnSendClick()
     const PendingTelegram sent = m_pending;
     if (!beginLinkOperation())
         return;
-    const std::optional<ReplyFrame> reply =
-        m_link->operationAborted() ? std::nullopt
-                                   : m_link->Exchange(MakePayload(sent.address, uint32_t(sent.value)));
-    // Status 100 is how the board says it carried out the request.
-    const bool succeeded = reply && ReplyStatus(*reply) == ReplyStatusGood;
+    const bool succeeded = m_link->CarryOut(MakePayload(sent.address, uint32_t(sent.value))).done();
     if (succeeded && position >= 0)
         RegisterPages[page]->ShowSent(position, sent.value);
     endLinkOperation(succeeded);
@@ -507,11 +503,6 @@ bool TFormEval836Main::event(QEvent *event)
         return QWidget::event(event);
     TabRAMPage->commitEdit(); // or the open editor would later overwrite the table
     // The table as the calculator holds it now; negative values show their 32-bit two's complement.
-    const WaveTable &table = m_calculator->table();
-    QStringList cells;
-    cells.reserve(RamEntries);
-    for (int32_t value : table.RamValues)
-        cells << HexText(uint32_t(value), 3);
-    TabRAMPage->setCellTexts(cells);
+    TabRAMPage->setCellTexts(RamCellTexts(m_calculator->table().RamValues));
     return true;
 }

@@ -4,6 +4,7 @@
 #include "app/Eval836Main.h"
 #include "link/EventDispatcher.h"
 #include "link/PlatformPorts.h"
+#include "link/PortNames.h"
 #include "widgets/Application.h"
 
 #include <QApplication>
@@ -62,7 +63,7 @@ int main(int argc, char *argv[])
                          qPrintable(simulator->errorString()));
             return 1;
         }
-        extraPorts << simulator->devicePath().remove(QStringLiteral("/dev/")) + QStringLiteral(" Eval-836 board simulator");
+        extraPorts << SimulatorPortItem(simulator->devicePath());
     }
 #else
     if (parser.isSet(simulateOption)) {

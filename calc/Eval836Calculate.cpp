@@ -1,6 +1,6 @@
 #include "calc/Eval836Calculate.h"
 
-#include "calc/Evaluator.h"
+#include "calc/WaveformRun.h"
 #include "widgets/Application.h"
 #include "widgets/WindowPlacement.h"
 #include "widgets/Eval836Utils.h"
@@ -56,8 +56,6 @@ QLabel *label(QWidget *parent, const char *name, const char *text, int left, int
     l->move(left, top);
     return l;
 }
-
-const QString OverflowMessage = QStringLiteral("Overflow! At least one value is greater than 4095 ($FFF).");
 
 void showError(const QString &text)
 {
@@ -147,31 +145,26 @@ void TFormEval836Calculate::BtnCalculateClick()
         harmonics[k] = {CbSinCos[k]->currentIndex() == 1, EditA[k]->Value(), EditC[k]->Value()};
     const std::vector<long double> sum = HarmonicSum(harmonics);
     if (CheckAutoscale->isChecked())
-        EditFactor->setValue(AutoscaleFactor(AutoscaleMaximum(sum, offset)));
-    // The scale as the field shows it, rounded to 12 significant digits.
-    finishRun(ScaleHarmonics(sum, offset, EditFactor->Value(), m_table));
+        EditFactor->setValue(ShownAutoscale(sum, offset));
+    WaveRunOutcome outcome;
+    outcome.overflow = ScaleHarmonics(sum, offset, EditFactor->Value(), m_table);
+    finishRun(outcome);
 }
 
 void TFormEval836Calculate::BtnCalculateExpressionClick()
 {
-    const QString prepared = PrepareExpression(EditExpression->text());
-    bool overflow = false;
-    try {
-        overflow = EvaluateExpressionTable(prepared, m_table);
-    } catch (const EParseError &e) {
-        showError(QString::fromUtf8(e.what()));
-        return;
-    } catch (const EConvertError &) {
-        showError(QStringLiteral("Syntax error in the expression!"));
-        return;
+    const WaveRunOutcome outcome = RunExpression(EditExpression->text(), m_table);
+    if (!outcome.error.isEmpty()) {
+        showError(outcome.error);
+        return; // the plot keeps what the run left
     }
-    finishRun(overflow);
+    finishRun(outcome);
 }
 
-void TFormEval836Calculate::finishRun(bool overflow)
+void TFormEval836Calculate::finishRun(const WaveRunOutcome &outcome)
 {
-    if (overflow)
-        showError(OverflowMessage);
+    if (!outcome.fits())
+        showError(outcome.message());
     else if (parentWidget())
         QCoreApplication::postEvent(parentWidget(), new QEvent(RamCalculatedEvent));
     PBGraph->update();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "calc/Waveform.h"
+#include "calc/WaveformRun.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -61,7 +62,7 @@ protected:
 private:
     void buildControls();
     // Overflow message or hand-over, then a repaint of the plot.
-    void finishRun(bool overflow);
+    void finishRun(const WaveRunOutcome &outcome);
 
     WaveTable m_table;
     bool m_placed = false;

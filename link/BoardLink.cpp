@@ -103,6 +103,34 @@ std::optional<ReplyFrame> BoardLink::Exchange(const CommandPayload &payload)
     return m_capturedReply;
 }
 
+CarriedOut BoardLink::CarryOut(const CommandPayload &payload)
+{
+    CarriedOut result;
+    const std::optional<ReplyFrame> reply = m_operationAborted ? std::nullopt : Exchange(payload);
+    if (m_operationAborted)
+        result.outcome = CarriedOut::Outcome::Aborted;
+    else if (reply) {
+        result.reply = *reply;
+        result.outcome = ReplyStatus(*reply) == ReplyStatusGood ? CarriedOut::Outcome::Done : CarriedOut::Outcome::Refused;
+    }
+    return result;
+}
+
+QString CarriedOutFailureText(const CarriedOut &result)
+{
+    switch (result.outcome) {
+    case CarriedOut::Outcome::Done:
+        return {};
+    case CarriedOut::Outcome::NoReply:
+        return QStringLiteral("no reply within %1 ms").arg(BoardLink::ReplyLimitMs);
+    case CarriedOut::Outcome::Refused:
+        return QStringLiteral("status %1 instead of %2").arg(ReplyStatus(result.reply)).arg(ReplyStatusGood);
+    case CarriedOut::Outcome::Aborted:
+        return QStringLiteral("the port was closed");
+    }
+    return {};
+}
+
 bool BoardLink::beginOperation()
 {
     if (m_operationRunning)

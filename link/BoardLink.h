@@ -11,7 +11,26 @@
 #include "link/ReplyMatcher.h"
 
 #include <QObject>
+#include <QString>
 #include <optional>
+
+// What became of a request that the board was to carry out.
+struct CarriedOut {
+    enum class Outcome {
+        Done,    // a reply with status 100
+        NoReply, // none in time, or the request could not be sent
+        Refused, // a reply with another status
+        Aborted, // the port was closed under the exchange
+    };
+    Outcome outcome = Outcome::NoReply;
+    ReplyFrame reply{}; // the reply, for Done and Refused
+
+    bool done() const { return outcome == Outcome::Done; }
+};
+
+// Why an exchange did not succeed, as a clause: "no reply within 1000 ms", "status 99 instead of
+// 100", "the port was closed"; empty for one that did.
+QString CarriedOutFailureText(const CarriedOut &result);
 
 class BoardLink : public QObject {
     Q_OBJECT
@@ -55,6 +74,8 @@ public:
     // A caller's request: capture the next reply, send, wait. The reply, or nothing when none
     // came in time (then CaptureReply is still set and LinkReady false).
     std::optional<ReplyFrame> Exchange(const CommandPayload &payload);
+    // Exchange, judged: status 100 is how the board says it carried the request out.
+    CarriedOut CarryOut(const CommandPayload &payload);
 
     // One operation (a register send, a RAM transfer) at a time. Begin refuses while one runs.
     bool beginOperation();

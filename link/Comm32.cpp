@@ -59,6 +59,11 @@ bool Comm32::open(const QString &device)
     return true;
 }
 
+QString Comm32::errorString() const
+{
+    return m_port->errorString();
+}
+
 bool Comm32::isOpen() const
 {
     return m_port->isOpen();

@@ -23,6 +23,8 @@ public:
 
     // The device name of the last open attempt.
     QString DeviceName;
+    // Why the last open failed, or what went wrong last, in the system's words.
+    QString errorString() const;
 
     // DTR and RTS as this port set them on opening. QSerialPort asks the driver for the modem
     // lines rather than holding them, and a pseudo-terminal has none to report.

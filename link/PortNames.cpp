@@ -24,3 +24,14 @@ QString DeviceNameForPort(const QString &portName)
     return QStringLiteral("/dev/") + portName;
 #endif
 }
+
+QString DeviceOfListedPort(const QString &item)
+{
+    return DeviceNameForPort(ExtractField(item, QStringLiteral(" "), 1));
+}
+
+QString SimulatorPortItem(const QString &devicePath)
+{
+    QString port = devicePath;
+    return port.remove(QStringLiteral("/dev/")) + QStringLiteral(" Eval-836 board simulator");
+}

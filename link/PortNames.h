@@ -10,3 +10,11 @@ QString ExtractField(const QString &Text, const QString &Separator, int Index);
 // The device to open for a listed port name: "\\.\COM3" on Windows; "/dev/ttyUSB0" for a tty
 // name elsewhere, and a full path unchanged.
 QString DeviceNameForPort(const QString &portName);
+
+// The device to open for an item of the port list: its port name (the text up to the first
+// blank; a label may follow it) as a device name.
+QString DeviceOfListedPort(const QString &item);
+
+// The port list's item for the board simulator served on devicePath: labelled "Eval-836", so
+// that it is preselected among ports without a board.
+QString SimulatorPortItem(const QString &devicePath);

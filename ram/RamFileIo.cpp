@@ -27,7 +27,7 @@ void RequireRegularFile(const QString &path)
         fail(QStringLiteral("\"%1\" is not a regular file.").arg(QDir::toNativeSeparators(path)));
 }
 
-bool LoadRamFile(const QString &path, QStringList &cells)
+bool LoadRamFile(const QString &path, QStringList &cells, std::optional<int> *firstUnreadable)
 {
     RequireRegularFile(path);
     QFile file(path);
@@ -44,6 +44,8 @@ bool LoadRamFile(const QString &path, QStringList &cells)
         reader.read(QByteArrayView(chunk.constData(), count));
     }
     reader.finish();
+    if (firstUnreadable)
+        *firstUnreadable = reader.firstUnreadable();
     return true;
 }
 

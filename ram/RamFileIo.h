@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QIODevice;
 
@@ -16,8 +17,9 @@ void RequireRegularFile(const QString &path);
 // Loads the RAM file at path into cells (entry order), reading it in chunks and stopping after
 // the last row the grid takes. Throws std::runtime_error when it is not a regular file or cannot
 // be opened (the system's text); returns false on a read error after opening, with cells holding
-// what was read before it.
-bool LoadRamFile(const QString &path, QStringList &cells);
+// what was read before it. firstUnreadable, when given, receives the entry of the first piece
+// that was not a number (its cell reads "00"), or none.
+bool LoadRamFile(const QString &path, QStringList &cells, std::optional<int> *firstUnreadable = nullptr);
 
 // Writes data whole: what a device takes short is offered again, so that a full disk answers
 // with its own error. Throws std::runtime_error with the device's error text.

@@ -62,7 +62,10 @@ void RamFileReader::endPiece()
     if (m_column > RamColumns)
         return;
     const std::optional<int32_t> value = m_piece.value();
-    m_cells[EntryOfCell(m_column, m_row)] = value ? HexText(uint32_t(*value), 2) : QStringLiteral("00");
+    const int entry = EntryOfCell(m_column, m_row);
+    m_cells[entry] = value ? HexText(uint32_t(*value), 2) : QStringLiteral("00");
+    if (!value && !m_firstUnreadable)
+        m_firstUnreadable = entry;
     m_piece.clear();
     ++m_column;
 }

@@ -11,6 +11,7 @@
 
 #include <QByteArrayView>
 #include <QStringList>
+#include <optional>
 
 class RamFileReader {
 public:
@@ -22,6 +23,8 @@ public:
     void finish();
     // Nothing further in the file can change a cell.
     bool done() const;
+    // The entry of the first piece read that was not a number (and so set "00"), if any.
+    std::optional<int> firstUnreadable() const { return m_firstUnreadable; }
 
 private:
     void endPiece();
@@ -31,4 +34,5 @@ private:
     RamFilePiece m_piece;
     int m_row = 1;
     int m_column = 1;
+    std::optional<int> m_firstUnreadable;
 };

@@ -201,7 +201,7 @@ void RamPage::showTransfer()
 {
     // Each cell repaints only where it is in view.
     for (const auto &[entry, value] : m_entriesRead)
-        setEntryText(entry, HexText(value, 3));
+        setEntryText(entry, ReadCellText(value));
     m_entriesRead.clear();
     ProgressBarRAM->setValue(m_progress);
 }

@@ -10,9 +10,18 @@ QString RamRowHeader(int row)
     return HexText(uint32_t((row - 1) * RamColumns), 4);
 }
 
-QString HexText(uint32_t value, int minDigits)
+QString ReadCellText(uint16_t value)
 {
-    return QStringLiteral("%1").arg(value, minDigits, 16, QLatin1Char('0')).toUpper();
+    return HexText(value, 3);
+}
+
+QStringList RamCellTexts(std::span<const int32_t, RamEntries> values)
+{
+    QStringList cells;
+    cells.reserve(RamEntries);
+    for (const int32_t value : values)
+        cells << HexText(uint32_t(value), 3);
+    return cells;
 }
 
 std::optional<uint32_t> RamCellValue(const QString &text)
@@ -34,13 +43,16 @@ std::optional<uint32_t> RamCellValue(const QString &text)
     return uint32_t(value);
 }
 
-std::optional<RamValues> RamValuesFromCells(const QStringList &cells)
+std::optional<RamValues> RamValuesFromCells(const QStringList &cells, int *badEntry)
 {
     RamValues values{};
     for (int entry = 0; entry < RamEntries; ++entry) {
         const std::optional<uint32_t> value = RamCellValue(entry < cells.size() ? cells[entry] : QString());
-        if (!value)
+        if (!value) {
+            if (badEntry)
+                *badEntry = entry;
             return std::nullopt;
+        }
         values[entry] = uint16_t(*value); // the chip takes the low 16 bits
     }
     return values;

@@ -3,11 +3,14 @@
 // in column (k mod 16) + 1, row (k div 16) + 1.
 #pragma once
 
+#include "widgets/Eval836Utils.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 inline constexpr int RamEntries = 8192;
 inline constexpr int RamColumns = 16;
@@ -32,14 +35,18 @@ constexpr int EntryOfCell(int column, int row)
 QString RamColumnHeader(int column);
 QString RamRowHeader(int row);
 
-// value as upper-case hex with at least minDigits digits (a negative 32-bit value shows its
-// eight digits of two's complement).
-QString HexText(uint32_t value, int minDigits);
+// The cell text of an entry read from the chip: three hex digits.
+QString ReadCellText(uint16_t value);
+
+// The cell texts of a computed table, entry by entry: three hex digits at least (a negative
+// value shows its 32-bit two's complement, which no write takes).
+QStringList RamCellTexts(std::span<const int32_t, RamEntries> values);
 
 // A cell the chip can take: hex digits only, no prefix, sign or blank, fitting in 32 bits.
 // Its value, or none.
 std::optional<uint32_t> RamCellValue(const QString &text);
 
-// The 16-bit values to write, entry by entry; none when any cell is not a valid hex number.
+// The 16-bit values to write, entry by entry; none when any cell is not a valid hex number,
+// and then badEntry, when given, is the first such entry.
 using RamValues = std::array<uint16_t, RamEntries>;
-std::optional<RamValues> RamValuesFromCells(const QStringList &cells);
+std::optional<RamValues> RamValuesFromCells(const QStringList &cells, int *badEntry = nullptr);

@@ -24,17 +24,17 @@ RamTransferResult RamTransfer::run(int count, const std::function<CommandPayload
 {
     RamTransferResult result;
     for (int n = 0; n < count; ++n) {
-        const std::optional<ReplyFrame> reply = m_link.Exchange(request(n));
-        if (m_link.operationAborted()) {
+        const CarriedOut exchanged = m_link.CarryOut(request(n));
+        if (exchanged.outcome == CarriedOut::Outcome::Aborted) {
             result.aborted = true;
             return result;
         }
-        // Status 100 is how the board says the chip took the telegram.
-        if (!reply || ReplyStatus(*reply) != ReplyStatusGood) {
+        if (!exchanged.done()) {
             result.failedExchange = n;
+            result.failure = exchanged;
             return result;
         }
-        handled(n, *reply);
+        handled(n, exchanged.reply);
     }
     result.complete = true;
     return result;

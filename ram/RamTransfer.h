@@ -12,6 +12,7 @@ struct RamTransferResult {
     bool complete = false;
     bool aborted = false; // the port was closed under the transfer
     int failedExchange = -1; // the exchange without a good reply, when neither of the above
+    CarriedOut failure;      // what became of that exchange
 };
 
 class RamTransfer {

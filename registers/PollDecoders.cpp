@@ -2,13 +2,6 @@
 
 #include "widgets/Eval836Utils.h"
 
-namespace {
-QString hex(uint32_t value, int digits)
-{
-    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
-}
-} // namespace
-
 QString PollDecimalText(uint32_t word, int signBit)
 {
     return QString::number(SignExtend(int32_t(word), signBit));
@@ -50,6 +43,6 @@ SequencerModeView SequencerMode(uint32_t word)
 
 QString ChipVersionText(uint32_t word)
 {
-    return QStringLiteral("KRV") + hex((word >> 12) & 0xFFF, 3) + QStringLiteral(" V") + hex((word >> 8) & 0xF, 1)
-           + QLatin1Char('.') + hex(word & 0xFF, 2);
+    return QStringLiteral("KRV") + HexText((word >> 12) & 0xFFF, 3) + QStringLiteral(" V")
+           + HexText((word >> 8) & 0xF, 1) + QLatin1Char('.') + HexText(word & 0xFF, 2);
 }

@@ -1,5 +1,7 @@
 #include "registers/RegisterMap.h"
 
+#include "widgets/Eval836Utils.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -220,7 +222,7 @@ SpiTelegram ReadTelegram(uint8_t address)
 
 QString HexByte(uint8_t byte)
 {
-    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    return HexText(byte, 2);
 }
 
 int32_t ModeValue(int rampMode, uint32_t flags)

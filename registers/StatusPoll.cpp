@@ -32,6 +32,19 @@ constexpr std::array<PollEntry, StatusPoll::EntryCount> kPollTable{{
 
 } // namespace
 
+std::span<const PollEntry> PollTable()
+{
+    return kPollTable;
+}
+
+const PollEntry *PollEntryOf(uint8_t address)
+{
+    for (const PollEntry &entry : kPollTable)
+        if (entry.Address == address)
+            return &entry;
+    return nullptr;
+}
+
 StatusPoll::StatusPoll(BoardLink &link, QObject *parent)
     : QObject(parent)
     , m_link(link)

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <array>
+#include <span>
 
 // Who shows a polled value: a display as decimal text, or a decoder.
 enum class PollDecoder { None, ModeBits, StatusLeds, SwitchMode, SwitchStatusLeds, SequencerMode,
@@ -20,6 +21,11 @@ struct PollEntry {
     const char *Display; // object name of the static text that shows the value, or none
     PollDecoder Decoder;
 };
+
+// The poll's entries in cycle order, and the entry that reads address (none when the poll never
+// reads it).
+std::span<const PollEntry> PollTable();
+const PollEntry *PollEntryOf(uint8_t address);
 
 class StatusPoll : public QObject {
     Q_OBJECT

@@ -18,6 +18,11 @@ QString IntToBin(uint32_t Value, int Digits)
     return text;
 }
 
+QString HexText(uint32_t value, int minDigits)
+{
+    return QStringLiteral("%1").arg(value, minDigits, 16, QLatin1Char('0')).toUpper();
+}
+
 uint32_t BinToInt(const QString &Text)
 {
     qsizetype first = 0;

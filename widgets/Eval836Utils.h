@@ -18,6 +18,10 @@ int32_t SignExtend(int32_t Value, int SignBit);
 // The lowest Digits bits of Value as a binary text; higher bits are dropped, Digits <= 0 gives "".
 QString IntToBin(uint32_t Value, int Digits);
 
+// value as upper-case hex with at least minDigits digits (a negative 32-bit value shows its
+// eight digits of two's complement).
+QString HexText(uint32_t value, int minDigits);
+
 // The value of a binary text. Surrounding blanks and control characters are ignored, an inner
 // blank ends the scan (what stands left of it is ignored), and weights beyond bit 31 add nothing.
 // Throws EConvertError("Ungültige Binärzahl") on any other character.

@@ -38,7 +38,7 @@ bool signAt(const QByteArray &text, qsizetype &pos)
 
 } // namespace
 
-long double FloatSpinValue(const QString &text)
+std::optional<long double> FloatSpinNumber(const QString &text)
 {
     // [sign] digits [. digits] [e [sign] digits], with at least one digit before the exponent.
     const QByteArray bytes = text.trimmed().toLatin1();
@@ -53,26 +53,33 @@ long double FloatSpinValue(const QString &text)
         exponent -= (long long)fraction.size();
     }
     if (mantissa.empty())
-        return 0;
+        return std::nullopt;
     if (pos < bytes.size() && (bytes[pos] == 'e' || bytes[pos] == 'E')) {
         ++pos;
         const bool negativeExponent = signAt(bytes, pos);
         const std::string written = digitsAt(bytes, pos);
         if (written.empty())
-            return 0;
+            return std::nullopt;
         long long power = 0;
         for (const char c : written)
             power = std::min(power * 10 + (c - '0'), ExponentCap);
         exponent += negativeExponent ? -power : power;
     }
     if (pos != bytes.size())
-        return 0;
+        return std::nullopt;
     // Digits and a power of ten without a decimal point: the C library reads them alike in every
     // locale, and rounds them correctly to the nearest long double.
     const std::string number = (negative ? "-" : "") + mantissa + 'e' + std::to_string(exponent);
     const long double value = std::strtold(number.c_str(), nullptr);
     // Beyond the long double range is not a number either.
-    return std::isfinite(value) ? value : 0;
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+long double FloatSpinValue(const QString &text)
+{
+    return FloatSpinNumber(text).value_or(0);
 }
 
 QString FloatSpinText(long double value)

@@ -7,6 +7,10 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
+// The number the text holds, or none when it holds none (or one beyond the long double range).
+std::optional<long double> FloatSpinNumber(const QString &text);
+// The field's value: the number, or 0.
 long double FloatSpinValue(const QString &text);
 QString FloatSpinText(long double value);

@@ -1,7 +1,8 @@
 #include "widgets/SpinEditText.h"
 
+#include "widgets/IntegerText.h"
+
 #include <limits>
-#include <optional>
 
 namespace {
 
@@ -11,29 +12,6 @@ constexpr int64_t Int32Max = std::numeric_limits<int32_t>::max();
 bool isAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
-}
-
-// An optional sign and at least one digit, nothing else, within the 32-bit range.
-std::optional<int32_t> readInt32(QStringView text)
-{
-    bool negative = false;
-    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
-        negative = text.front() == u'-';
-        text = text.mid(1);
-    }
-    if (text.isEmpty())
-        return std::nullopt;
-    // The magnitude may reach one past Int32Max, for the most negative value.
-    const int64_t limit = negative ? -Int32Min : Int32Max;
-    int64_t magnitude = 0;
-    for (const QChar c : text) {
-        if (!isAsciiDigit(c))
-            return std::nullopt;
-        magnitude = magnitude * 10 + (c.unicode() - u'0');
-        if (magnitude > limit)
-            return std::nullopt;
-    }
-    return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
 } // namespace
@@ -46,7 +24,7 @@ bool SpinEditAcceptsChar(QChar c, QChar decimalSeparator)
 // max is part of the editor's range but plays no part here: an unreadable text falls to min only.
 int32_t SpinEditValue(const QString &text, int32_t min, int32_t /*max*/)
 {
-    return readInt32(QStringView(text).trimmed()).value_or(min);
+    return int32_t(ReadInteger(QStringView(text).trimmed(), Int32Min, Int32Max).value_or(min));
 }
 
 int32_t SpinEditClamp(int64_t value, int32_t min, int32_t max)

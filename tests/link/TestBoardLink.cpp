@@ -315,6 +315,40 @@ void TestBoardLink::abortEndsTheWait()
     m_link->endOperation();
 }
 
+void TestBoardLink::carriedOutOutcomes_data()
+{
+    QTest::addColumn<int>("status"); // of the reply; -1 none, -2 the operation is ended first
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("failure");
+    using O = CarriedOut::Outcome;
+    QTest::newRow("status 100") << 100 << int(O::Done) << QString();
+    QTest::newRow("other status") << 99 << int(O::Refused) << QStringLiteral("status 99 instead of 100");
+    QTest::newRow("no reply") << -1 << int(O::NoReply) << QStringLiteral("no reply within 1000 ms");
+    QTest::newRow("port closed") << -2 << int(O::Aborted) << QStringLiteral("the port was closed");
+}
+
+void TestBoardLink::carriedOutOutcomes()
+{
+    QFETCH(int, status);
+    QFETCH(int, outcome);
+    QFETCH(QString, failure);
+    if (status >= 0)
+        m_port->responder = [status](const QByteArray &request) { return replyTo(request, 7, uint8_t(status)); };
+    QTimer step; // time passes only for the reply that never comes
+    connect(&step, &QTimer::timeout, this, [this] { m_clock->t += 100; });
+    if (status == -1)
+        step.start(1);
+    QVERIFY(m_link->beginOperation());
+    if (status == -2)
+        m_link->abortOperation();
+    const CarriedOut result = m_link->CarryOut(MakePayload(0x83, 1));
+    m_link->endOperation();
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(CarriedOutFailureText(result), failure);
+    if (status >= 0)
+        QCOMPARE(ReplyData(result.reply), 7u);
+}
+
 void TestBoardLink::oneOperationAtATime()
 {
     QVERIFY(m_link->beginOperation());

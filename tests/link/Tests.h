@@ -35,6 +35,8 @@ private slots:
     void waitEndsWhenReplyArrives();
     void abortEndsTheWait();
     void oneOperationAtATime();
+    void carriedOutOutcomes_data();
+    void carriedOutOutcomes();
     void portNames();
 
 private:

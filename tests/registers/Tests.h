@@ -56,3 +56,16 @@ private slots:
     void compositeCopies_data();
     void compositeCopies();
 };
+
+class TestRegisterText : public QObject {
+    Q_OBJECT
+private slots:
+    void namesAndAddresses_data();
+    void namesAndAddresses();
+    void newValues_data();
+    void newValues();
+    void readValuesAsTheWindowShowsThem_data();
+    void readValuesAsTheWindowShowsThem();
+    void registerFileIsCheckedWhole();
+    void dumpIsTakenBackByApply();
+};

@@ -6,5 +6,5 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return runTestClasses<TestRegisterMap, TestRegisterPages, TestStatusPoll, TestRegisterCatalogue>(argc, argv);
+    return runTestClasses<TestRegisterMap, TestRegisterPages, TestStatusPoll, TestRegisterCatalogue, TestRegisterText>(argc, argv);
 }

@@ -1,0 +1,91 @@
+#include "ctl/BoardSession.h"
+
+#include "ctl/CtlFailure.h"
+#include "link/PlatformPorts.h"
+#include "link/PortDiscovery.h"
+#include "link/PortNames.h"
+#include "registers/RegisterText.h"
+
+#ifdef KRV836_HAS_SIMULATOR
+#include "sim/PtyBoardServer.h"
+#endif
+
+BoardSession::BoardSession(PortChoice choice)
+    : m_choice(std::move(choice))
+    , m_link(m_port, m_clock)
+{
+    // An unplugged or hung-up device ends the exchange that waits for it at once.
+    QObject::connect(&m_port, &BytePort::deviceLost, &m_link, [this] {
+        m_lost = true;
+        m_link.abortOperation();
+        m_port.close();
+    });
+}
+
+BoardSession::~BoardSession()
+{
+    m_port.close();
+}
+
+QString BoardSession::chooseDevice()
+{
+    if (m_choice.simulate) {
+#ifdef KRV836_HAS_SIMULATOR
+        m_simulator = std::make_unique<PtyBoardServer>();
+        if (!m_simulator->start())
+            throw CtlFailure{ExitBoard, QStringLiteral("cannot start the simulated board: %1").arg(m_simulator->errorString())};
+        return m_simulator->devicePath();
+#else
+        throw CtlFailure{ExitUsage, QStringLiteral("--simulate needs pseudo-terminals, which this system does not have")};
+#endif
+    }
+    if (!m_choice.port.isEmpty())
+        return DeviceOfListedPort(m_choice.port);
+    const QStringList ports = DiscoverPlatformPorts({});
+    const int preselected = PreselectedPort(ports);
+    if (preselected < 0)
+        throw CtlFailure{ExitBoard, QStringLiteral("no serial port found; name the board's port with --port DEVICE")};
+    return DeviceOfListedPort(ports[preselected]);
+}
+
+void BoardSession::open()
+{
+    if (m_port.isOpen())
+        return;
+    m_device = chooseDevice();
+    if (!m_port.open(m_device))
+        throw CtlFailure{ExitBoard, QStringLiteral("Could not open port \"%1\"! %2").arg(m_device, m_port.errorString())};
+    m_link.connectionOpened();
+    // Every exchange is the command's own: the link runs one operation, as a click would.
+    m_link.beginOperation();
+    // The board answers a RAM read one telegram late, whatever telegram comes next, and the
+    // last program on this port may have ended with one: a harmless read takes that answer, so
+    // that no register read of this command can show a RAM entry as its value.
+    read(RegisterAt(Reg::CHIP_VERSION));
+}
+
+QString BoardSession::failureText(const CarriedOut &result) const
+{
+    if (m_lost)
+        return QStringLiteral("the device %1 was lost").arg(m_device);
+    return CarriedOutFailureText(result);
+}
+
+ReplyFrame BoardSession::carryOut(const CommandPayload &payload, const QString &what)
+{
+    const CarriedOut result = m_link.CarryOut(payload);
+    if (!result.done())
+        throw CtlFailure{ExitBoard, QStringLiteral("%1: %2").arg(what, failureText(result))};
+    return result.reply;
+}
+
+uint32_t BoardSession::read(const RegisterInfo &reg)
+{
+    return ReplyData(carryOut(MakePayload(reg.address, 0), QStringLiteral("read of %1").arg(ReadName(reg))));
+}
+
+void BoardSession::write(const RegisterInfo &reg, int32_t value)
+{
+    carryOut(MakePayload(WriteAddressByte(reg.address), uint32_t(value)),
+             QStringLiteral("write of %1").arg(QString::fromLatin1(reg.name)));
+}

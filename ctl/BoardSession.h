@@ -1,0 +1,50 @@
+// The board as krv836ctl talks to it: the port the window would open (or the one named, or a
+// simulated board), opened with the window's settings, and the link's rules for every exchange
+// (one at a time, a reply within 1000 ms, status 100 meaning carried out). A failed exchange
+// becomes a CtlFailure with exit status 2 that names what was being done.
+#pragma once
+
+#include "link/BoardLink.h"
+#include "link/Comm32.h"
+#include "link/MillisecondClock.h"
+#include "registers/RegisterMap.h"
+
+#include <QString>
+#include <memory>
+
+class PtyBoardServer;
+
+struct PortChoice {
+    QString port;      // as the window lists it (a name, a device path); empty: the window's choice
+    bool simulate = false;
+};
+
+class BoardSession {
+public:
+    explicit BoardSession(PortChoice choice);
+    ~BoardSession();
+
+    // Opens the port once; throws a CtlFailure when there is none or it will not open.
+    void open();
+    const QString &device() const { return m_device; }
+    BoardLink &link() { return m_link; }
+
+    // One exchange; a failure throws, naming `what` ("read of X_ACTUAL").
+    ReplyFrame carryOut(const CommandPayload &payload, const QString &what);
+    uint32_t read(const RegisterInfo &reg);
+    void write(const RegisterInfo &reg, int32_t value);
+
+    // Why an exchange failed, in words, as carryOut reports it.
+    QString failureText(const CarriedOut &result) const;
+
+private:
+    QString chooseDevice();
+
+    PortChoice m_choice;
+    QString m_device;
+    Comm32 m_port;
+    SteadyMillisecondClock m_clock;
+    BoardLink m_link;
+    std::unique_ptr<PtyBoardServer> m_simulator;
+    bool m_lost = false;
+};

@@ -1,0 +1,17 @@
+// How krv836ctl ends: its exit statuses, and the failure a command throws to end with one of
+// them and a single line on stderr.
+#pragma once
+
+#include <QString>
+
+enum ExitStatus {
+    ExitDone = 0,
+    ExitUsage = 1, // usage or bad input; nothing was sent
+    ExitBoard = 2, // no reply in time, a status other than 100, the device lost, no port to open
+    ExitFile = 3,  // a file could not be read or written
+};
+
+struct CtlFailure {
+    ExitStatus status;
+    QString message;
+};

@@ -1,0 +1,335 @@
+#include "Tests.h"
+
+#include "calc/WaveformRun.h"
+#include "ram/RamFile.h"
+#include "ram/RamTable.h"
+#include "registers/RegisterMap.h"
+#include "sim/PtyBoardServer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+struct CtlResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString ctlProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/krv836ctl");
+}
+
+// Runs krv836ctl on the board's port to its end; the board serves from a thread of its own.
+CtlResult runCtl(const PtyBoardServer &board, const QStringList &args)
+{
+    QProcess process;
+    process.start(ctlProgram(), QStringList{QStringLiteral("--port"), board.devicePath()} + args);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The file FILE stands for in args: in dir, with contents when they are not empty.
+QString placeFile(const QTemporaryDir &dir, QStringList &args, const QByteArray &contents)
+{
+    const QString path = dir.filePath(QStringLiteral("FILE"));
+    if (!contents.isEmpty()) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(contents);
+    }
+    for (QString &arg : args)
+        arg.replace(QStringLiteral("FILE"), path);
+    return path;
+}
+
+uint32_t modelReg(PtyBoardServer &board, uint8_t address)
+{
+    uint32_t value = 0;
+    board.withModel([&](BoardModel &model) { value = model.reg(address); });
+    return value;
+}
+
+// A RAM file in the window's format whose entries all differ from the simulator's start.
+QByteArray rampRamFile()
+{
+    QStringList cells;
+    for (int entry = 0; entry < RamEntries; ++entry)
+        cells << ReadCellText(uint16_t((entry * 7 + 3) % 4096));
+    return FormatRamFile(cells);
+}
+
+} // namespace
+
+#define START_BOARD(board)                                                                                             \
+    PtyBoardServer board;                                                                                              \
+    QVERIFY2(board.start(), qPrintable(board.errorString()))
+
+void TestCtlCommands::getAndSetRoundTrip()
+{
+    START_BOARD(board);
+    CtlResult set = runCtl(board, {QStringLiteral("set"), QStringLiteral("x_target=-100"), QStringLiteral("V_MAX=0x100"),
+                                   QStringLiteral("0x00=0b100000010")});
+    QVERIFY2(set.exitCode == 0, qPrintable(set.err));
+    QCOMPARE(modelReg(board, Reg::X_TARGET), uint32_t(-100));
+    QCOMPARE(modelReg(board, Reg::V_MAX), 0x100u);
+
+    CtlResult get = runCtl(board, {QStringLiteral("get"), QStringLiteral("X_TARGET"), QStringLiteral("v_max"),
+                                   QStringLiteral("MODE"), QStringLiteral("version")});
+    QCOMPARE(get.exitCode, 1); // "version" is no register: nothing is read
+    QCOMPARE(get.err, QStringLiteral("krv836ctl: no register named \"version\"\n"));
+
+    get = runCtl(board, {QStringLiteral("get"), QStringLiteral("X_TARGET"), QStringLiteral("v_max"), QStringLiteral("MODE")});
+    QVERIFY2(get.exitCode == 0, qPrintable(get.err));
+    QCOMPARE(get.out, QStringLiteral("X_TARGET = -100 (0xFFFFFF9C)\nV_MAX = 256 (0x00000100)\nMODE = 0100000010 (0x00000102)\n"));
+
+    get = runCtl(board, {QStringLiteral("get"), QStringLiteral("--json"), QStringLiteral("X_TARGET")});
+    const QJsonObject x = QJsonDocument::fromJson(get.out.toUtf8()).array().at(0).toObject();
+    QCOMPARE(x.value(QStringLiteral("value")).toInteger(), -100);
+    QCOMPARE(x.value(QStringLiteral("raw")).toString(), QStringLiteral("0xFFFFFF9C"));
+
+    const CtlResult version = runCtl(board, {QStringLiteral("version")});
+    QCOMPARE(version.out, QStringLiteral("KRV836 V1.05\n"));
+}
+
+void TestCtlCommands::badInputSendsNothing_data()
+{
+    QTest::addColumn<QStringList>("args"); // FILE stands for a file in a temporary folder
+    QTest::addColumn<QByteArray>("file");  // its contents; none: no such file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error"); // the start of stderr's last line, after "krv836ctl: "
+    QTest::newRow("value out of range") << QStringList{"set", "V_MAX=5", "A_MAX=16777216"} << QByteArray() << 1
+                                        << "A_MAX: 16777216 is outside 0..16777215";
+    QTest::newRow("unknown register") << QStringList{"set", "V_MAXX=5"} << QByteArray() << 1 << "no register named \"V_MAXX\"";
+    QTest::newRow("register without read address") << QStringList{"get", "AMAX_DMAX"} << QByteArray() << 1
+                                                   << "AMAX_DMAX has no read address";
+    QTest::newRow("register file, error on line 3")
+        << QStringList{"apply", "FILE"} << QByteArray("V_MAX = 1000\n# then\nA_MAX = -1\nD_MAX = 5\n") << 1 << "FILE: nothing sent";
+    QTest::newRow("register file missing") << QStringList{"apply", "FILE"} << QByteArray() << 3 << "FILE: ";
+    QTest::newRow("RAM file with a bad entry") << QStringList{"ram", "write", "FILE"} << rampRamFile().replace("0x003", "0xG03")
+                                               << 1 << "FILE: entry 0 (line 1, item 1) is not a number; nothing sent";
+    QTest::newRow("RAM file too short") << QStringList{"ram", "write", "FILE"} << QByteArray("0x1, 0x2, 0x3\r\n") << 1
+                                        << "FILE: entry 3 (line 1, item 4) has no value; nothing sent";
+    QTest::newRow("RAM file missing") << QStringList{"ram", "write", "FILE"} << QByteArray() << 3 << "FILE: ";
+    QTest::newRow("calculator overflow") << QStringList{"ram", "calc", "--expr", "4096", "--write", "FILE.836"} << QByteArray()
+                                         << 1 << "Overflow! At least one value is greater than 4095 ($FFF). Nothing written.";
+    QTest::newRow("bad expression") << QStringList{"ram", "calc", "--expr", "sin(", "--write", "FILE.836"} << QByteArray() << 1
+                                    << "Missing \")\" in the expression!";
+    QTest::newRow("unknown command") << QStringList{"move", "X"} << QByteArray() << 1 << "no command \"move\"";
+    QTest::newRow("unknown option") << QStringList{"get", "--fast", "X_ACTUAL"} << QByteArray() << 1 << "Unknown option 'fast'.";
+    QTest::newRow("bad count") << QStringList{"watch", "--count", "0"} << QByteArray() << 1
+                               << "--count: \"0\" is not a whole number in 1..2147483647";
+}
+
+void TestCtlCommands::badInputSendsNothing()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, file);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    START_BOARD(board);
+    QTemporaryDir dir;
+    const QString path = placeFile(dir, args, file);
+
+    const CtlResult result = runCtl(board, args);
+    QCOMPARE(result.exitCode, exitCode);
+    const QStringList lines = result.err.trimmed().split(QLatin1Char('\n'));
+    QVERIFY2(lines.last().startsWith(QStringLiteral("krv836ctl: ") + QString(error).replace(QStringLiteral("FILE"), path)),
+             qPrintable(result.err));
+    QCOMPARE(board.framesServed(), 0u);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".836")));
+}
+
+void TestCtlCommands::boardFailures_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("dropEvery"); // the first request of every run is a read of the chip version
+    QTest::addColumn<QString>("error");
+    QTest::newRow("read") << QStringList{"get", "X_ACTUAL"} << QByteArray() << 2 << "read of X_ACTUAL: no reply within 1000 ms";
+    QTest::newRow("write") << QStringList{"set", "V_MAX=7", "X_TARGET=5"} << QByteArray() << 3
+                           << "write of X_TARGET: no reply within 1000 ms";
+    QTest::newRow("register file") << QStringList{"apply", "FILE"} << QByteArray("V_MAX = 1\n\nX_TARGET = 2\n") << 3
+                                   << "FILE: line 3: write of X_TARGET: no reply within 1000 ms; the lines before it were written";
+    QTest::newRow("RAM write") << QStringList{"ram", "write", "FILE"} << rampRamFile() << 100
+                               << "RAM write failed at exchange 99 of 8192: no reply within 1000 ms; entries 0..97 were written";
+    QTest::newRow("RAM read") << QStringList{"ram", "read", "FILE"} << QByteArray() << 50
+                              << "RAM read failed at exchange 49 of 8193: no reply within 1000 ms; FILE was not written";
+}
+
+void TestCtlCommands::boardFailures()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, file);
+    QFETCH(int, dropEvery);
+    QFETCH(QString, error);
+    START_BOARD(board);
+    QTemporaryDir dir;
+    const QString path = placeFile(dir, args, file);
+
+    board.dropEvery(dropEvery);
+    const CtlResult result = runCtl(board, args);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.err, QStringLiteral("krv836ctl: ") + QString(error).replace(QStringLiteral("FILE"), path) + QLatin1Char('\n'));
+    QCOMPARE(QFile::exists(path), !file.isEmpty()); // a failed read writes no file
+}
+
+void TestCtlCommands::lostDeviceEndsWatch()
+{
+    START_BOARD(board);
+    QProcess process;
+    process.start(ctlProgram(), {QStringLiteral("--port"), board.devicePath(), QStringLiteral("watch"), QStringLiteral("X_ACTUAL")});
+    QVERIFY(process.waitForReadyRead(10000));
+    board.hangUp();
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 2);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.startsWith(QStringLiteral("krv836ctl: read of X_ACTUAL: the device %1 was lost").arg(board.devicePath())),
+             qPrintable(err));
+}
+
+void TestCtlCommands::interruptEndsWatchWithCompleteOutput()
+{
+    START_BOARD(board);
+    QProcess process;
+    process.start(ctlProgram(), {QStringLiteral("--port"), board.devicePath(), QStringLiteral("watch"), QStringLiteral("--csv")});
+    QByteArray out;
+    while (out.count('\n') < 4 && process.waitForReadyRead(10000))
+        out += process.readAllStandardOutput();
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    out += process.readAllStandardOutput();
+    QVERIFY(out.endsWith('\n'));
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    for (const QByteArray &line : lines)
+        QCOMPARE(line.count(','), lines.first().count(','));
+}
+
+void TestCtlCommands::watchCountGivesTheLines_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("headerLines");
+    QTest::newRow("table") << QString() << 1;
+    QTest::newRow("csv") << "--csv" << 1;
+    QTest::newRow("json") << "--json" << 0;
+}
+
+void TestCtlCommands::watchCountGivesTheLines()
+{
+    QFETCH(QString, format);
+    QFETCH(int, headerLines);
+    START_BOARD(board);
+    QStringList args{QStringLiteral("watch"), QStringLiteral("--count"), QStringLiteral("5")};
+    if (!format.isEmpty())
+        args << format;
+    const CtlResult result = runCtl(board, args);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    const QStringList lines = result.out.trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 5 + headerLines);
+    // The default registers are those of the status poll's cycle: 18 and the time.
+    if (format == QLatin1String("--csv"))
+        QCOMPARE(lines.last().count(QLatin1Char(',')), 18);
+    if (format == QLatin1String("--json"))
+        QCOMPARE(QJsonDocument::fromJson(lines.last().toUtf8()).object().value(QStringLiteral("CHIP_VERSION")).toInteger(),
+                 0x836105);
+    // 1 version read, then 18 a pass.
+    QCOMPARE(board.framesServed(), 1u + 5 * 18);
+}
+
+void TestCtlCommands::ramWriteThenReadGivesTheSameFile()
+{
+    START_BOARD(board);
+    QTemporaryDir dir;
+    const QString written = dir.filePath(QStringLiteral("ramp.836"));
+    const QString read = dir.filePath(QStringLiteral("back.836"));
+    writeFile(written, rampRamFile());
+
+    const CtlResult write = runCtl(board, {QStringLiteral("ram"), QStringLiteral("write"), QStringLiteral("--verify"), written});
+    QVERIFY2(write.exitCode == 0, qPrintable(write.err));
+    uint16_t last = 0;
+    board.withModel([&](BoardModel &model) { last = model.ram(RamEntries - 1); });
+    QCOMPARE(last, uint16_t(((RamEntries - 1) * 7 + 3) % 4096));
+
+    const CtlResult readBack = runCtl(board, {QStringLiteral("ram"), QStringLiteral("read"), read});
+    QVERIFY2(readBack.exitCode == 0, qPrintable(readBack.err));
+    QCOMPARE(readAll(read), readAll(written));
+    // After a RAM read the board still owes its last answer: the next run's reads are not fooled.
+    const CtlResult get = runCtl(board, {QStringLiteral("get"), QStringLiteral("MODE")});
+    QCOMPARE(get.out, QStringLiteral("MODE = 0000000000 (0x00000000)\n"));
+}
+
+void TestCtlCommands::ramCalcWritesTheCalculatorsTable()
+{
+    START_BOARD(board);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sine.836"));
+    const QString expression = QStringLiteral("2047+2047*sin(2*pi*x/8192)");
+    const CtlResult result = runCtl(board, {QStringLiteral("ram"), QStringLiteral("calc"), QStringLiteral("--expr"), expression,
+                                            QStringLiteral("--write"), path});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+
+    WaveTable table;
+    QVERIFY(RunExpression(expression, table).fits());
+    QCOMPARE(readAll(path), FormatRamFile(RamCellTexts(table.RamValues)));
+    board.withModel([&](BoardModel &model) {
+        for (int entry : {0, 2048, 6144, RamEntries - 1})
+            QCOMPARE(int(model.ram(entry)), table.RamValues[size_t(entry)]);
+    });
+
+    const CtlResult harmonics = runCtl(board, {QStringLiteral("ram"), QStringLiteral("calc"), QStringLiteral("--harmonics"),
+                                               QStringLiteral("sin:1:1,sin:0.5:2,sin:0.25:4"), path});
+    QVERIFY2(harmonics.exitCode == 0, qPrintable(harmonics.err));
+    QCOMPARE(harmonics.out, QStringLiteral("Scale: 0.819204440910\n")); // as the calculator's scale field shows it
+}
+
+void TestCtlCommands::dumpThenApplyRestores()
+{
+    START_BOARD(board);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.reg"));
+    QCOMPARE(runCtl(board, {QStringLiteral("set"), QStringLiteral("V_MAX=123456"), QStringLiteral("ENC_MODE=0x2001"),
+                            QStringLiteral("VENC_US_CONST=-7")})
+                 .exitCode,
+             0);
+    const CtlResult dump = runCtl(board, {QStringLiteral("dump"), path});
+    QVERIFY2(dump.exitCode == 0, qPrintable(dump.err));
+    QVERIFY(readAll(path).contains("\nENC_MODE = 0x2001\n"));
+    QCOMPARE(runCtl(board, {QStringLiteral("set"), QStringLiteral("V_MAX=1"), QStringLiteral("ENC_MODE=0"),
+                            QStringLiteral("VENC_US_CONST=0")})
+                 .exitCode,
+             0);
+
+    const CtlResult apply = runCtl(board, {QStringLiteral("apply"), path});
+    QVERIFY2(apply.exitCode == 0, qPrintable(apply.err));
+    QCOMPARE(modelReg(board, Reg::V_MAX), 123456u);
+    QCOMPARE(modelReg(board, Reg::ENC_MODE), 0x2001u);
+    QCOMPARE(modelReg(board, Reg::VENC_US_CONST), uint32_t(-7));
+}

@@ -1,0 +1,62 @@
+#include "Tests.h"
+
+#include "ctl/HarmonicsOption.h"
+#include "ctl/WatchOutput.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+void TestCtlParts::watchLines()
+{
+    const std::vector<const RegisterInfo *> registers{&RegisterAt(Reg::PID_E), &RegisterAt(Reg::STATUS)};
+    const std::vector<uint32_t> words{0x1FFFFFF, 0x5};
+
+    const WatchOutput table(WatchFormat::Table, registers);
+    QCOMPARE(table.header(), QStringLiteral("  time_ms        PID_E       STATUS"));
+    QCOMPARE(table.line(12.34, words), QStringLiteral("     12.3           -1 Target pos. reached, Velocity is zero"));
+
+    const WatchOutput csv(WatchFormat::Csv, registers);
+    QCOMPARE(csv.header(), QStringLiteral("time_ms,PID_E,STATUS"));
+    QCOMPARE(csv.line(12.3456, words), QStringLiteral("12.346,-1,5"));
+
+    const WatchOutput json(WatchFormat::Json, registers);
+    QVERIFY(json.header().isEmpty());
+    const QJsonObject object = QJsonDocument::fromJson(json.line(12.3456, words).toUtf8()).object();
+    QCOMPARE(object.value(QStringLiteral("time_ms")).toDouble(), 12.346);
+    QCOMPARE(object.value(QStringLiteral("PID_E")).toInteger(), -1);
+    QCOMPARE(object.value(QStringLiteral("STATUS")).toInteger(), 5);
+}
+
+void TestCtlParts::harmonicsTerms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("terms"); // kind amplitude frequency, per term
+    QTest::newRow("three terms") << "sin:1:1,cos:0.5:2,sin:0.25:4" << QString() << "sin 1 1, cos 0.5 2, sin 0.25 4";
+    QTest::newRow("one term, the rest silent") << " COS : 2e-1 : 3 " << QString() << "cos 0.2 3, sin 0 0, sin 0 0";
+    QTest::newRow("four terms") << "sin:1:1,sin:1:1,sin:1:1,sin:1:1" << "--harmonics: at most three terms, not 4" << QString();
+    QTest::newRow("not sin or cos") << "tan:1:1" << "--harmonics: term 1 \"tan:1:1\": \"tan\" is neither sin nor cos" << QString();
+    QTest::newRow("two parts") << "sin:1:1,sin:1"
+                               << "--harmonics: term 2 \"sin:1\": expected sin:AMPLITUDE:FREQUENCY or cos:AMPLITUDE:FREQUENCY"
+                               << QString();
+    QTest::newRow("comma decimal") << "sin:0,5:1" << "--harmonics: term 1 \"sin:0\": expected sin:AMPLITUDE:FREQUENCY or cos:AMPLITUDE:FREQUENCY"
+                                   << QString();
+    QTest::newRow("bad number") << "sin:1:x" << "--harmonics: term 1 \"sin:1:x\": \"x\" is not a number" << QString();
+}
+
+void TestCtlParts::harmonicsTerms()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    QFETCH(QString, terms);
+    const HarmonicsReading reading = ReadHarmonics(text);
+    QCOMPARE(reading.error, error);
+    QCOMPARE(reading.harmonics.has_value(), error.isEmpty());
+    if (!reading.harmonics)
+        return;
+    QStringList read;
+    for (const Harmonic &h : *reading.harmonics)
+        read << QStringLiteral("%1 %2 %3").arg(h.cosine ? "cos" : "sin").arg(double(h.amplitude)).arg(double(h.frequency));
+    QCOMPARE(read.join(QStringLiteral(", ")), terms);
+}

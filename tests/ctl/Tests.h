@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+// krv836ctl run as a program against the simulated board on a pseudo-terminal.
+class TestCtlCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void getAndSetRoundTrip();
+    void badInputSendsNothing_data();
+    void badInputSendsNothing();
+    void boardFailures_data();
+    void boardFailures();
+    void lostDeviceEndsWatch();
+    void interruptEndsWatchWithCompleteOutput();
+    void watchCountGivesTheLines_data();
+    void watchCountGivesTheLines();
+    void ramWriteThenReadGivesTheSameFile();
+    void ramCalcWritesTheCalculatorsTable();
+    void dumpThenApplyRestores();
+};
+
+// The parts of krv836ctl that need no board.
+class TestCtlParts : public QObject {
+    Q_OBJECT
+private slots:
+    void watchLines();
+    void harmonicsTerms_data();
+    void harmonicsTerms();
+};
