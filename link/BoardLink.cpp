@@ -15,6 +15,41 @@ void BoardLink::connectionOpened()
 {
     m_matcher.reset();
     m_linkReady = true;
+    m_openedAt = m_clock.now();
+    m_awaitingReply = false;
+    m_bytesIn = m_bytesAccounted = 0;
+}
+
+void BoardLink::tell(LinkFrameEvent event, std::optional<uint32_t> at)
+{
+    event.timeMs = at.value_or(m_clock.now()) - m_openedAt;
+    m_tap->linkFrame(event);
+}
+
+void BoardLink::tellDiscarded()
+{
+    const uint64_t held = uint64_t(m_matcher.heldBytes());
+    if (!m_tap || m_bytesIn <= m_bytesAccounted + held)
+        return;
+    LinkFrameEvent event;
+    event.kind = LinkFrameEvent::Kind::Discarded;
+    event.discarded = int(m_bytesIn - m_bytesAccounted - held);
+    m_bytesAccounted = m_bytesIn - held;
+    tell(event);
+}
+
+void BoardLink::tellNoReply()
+{
+    if (!m_awaitingReply)
+        return;
+    m_awaitingReply = false;
+    if (!m_tap)
+        return;
+    LinkFrameEvent event;
+    event.kind = LinkFrameEvent::Kind::NoReply;
+    event.poll = m_sentForPoll;
+    event.exchangeMs = int(ElapsedMs(m_clock.now(), m_sentAt));
+    tell(event);
 }
 
 bool BoardLink::SendCommandFrame(const CommandPayload &payload)
@@ -29,12 +64,24 @@ bool BoardLink::SendCommandFrame(const CommandPayload &payload)
         emit outputStalled();
         return false;
     }
+    tellNoReply(); // a request still in flight is given up now
     // Whatever waits now came before this request: a late reply or a broken one.
     if (m_port.bytesWaiting() > 0)
-        m_port.read(m_port.bytesWaiting());
+        m_bytesIn += uint64_t(m_port.read(m_port.bytesWaiting()).size());
     m_matcher.requestSent(frame);
+    tellDiscarded();
     m_linkReady = false;
-    m_port.write(QByteArray(reinterpret_cast<const char *>(frame.data()), FrameSize));
+    const QByteArray bytes(reinterpret_cast<const char *>(frame.data()), FrameSize);
+    m_sentAt = m_clock.now();
+    m_port.write(bytes);
+    m_sentForPoll = !m_captureReply;
+    m_awaitingReply = true;
+    if (m_tap) {
+        LinkFrameEvent event;
+        event.bytes = bytes;
+        event.poll = m_sentForPoll;
+        tell(event, m_sentAt);
+    }
     return true;
 }
 
@@ -43,13 +90,30 @@ void BoardLink::Comm32RxChar(qint64 Count)
     if (m_matcher.requestInFlight() && Count + m_matcher.heldBytes() < FrameSize)
         return; // too few for a reply: the rest is still on its way
     const QByteArray bytes = m_port.read(std::max(Count, m_port.bytesWaiting()));
+    m_bytesIn += uint64_t(bytes.size());
     // Nothing is in flight (the watchdog gave up on it): the bytes answer no request.
-    if (m_linkReady && !m_captureReply)
+    if (m_linkReady && !m_captureReply) {
+        tellDiscarded();
         return;
+    }
     const std::optional<ReplyFrame> reply =
         m_matcher.take({reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())});
-    if (!reply)
+    if (!reply) {
+        tellDiscarded();
         return;
+    }
+    m_bytesAccounted += FrameSize;
+    tellDiscarded();
+    m_awaitingReply = false;
+    if (m_tap) {
+        LinkFrameEvent event;
+        event.kind = LinkFrameEvent::Kind::Received;
+        event.bytes = QByteArray(reinterpret_cast<const char *>(reply->data()), FrameSize);
+        event.exchangeMs = int(ElapsedMs(m_clock.now(), m_sentAt));
+        event.poll = m_sentForPoll;
+        event.badChecksum = Checksum(reply->data(), PayloadSize) != (*reply)[PayloadSize];
+        tell(event);
+    }
     if (m_captureReply) {
         m_capturedReply = *reply;
         m_linkReady = true;
@@ -71,6 +135,7 @@ bool BoardLink::CheckWatchdog()
     if (ElapsedMs(m_clock.now(), m_lastPollSendTime) <= ReplyLimitMs)
         return false;
     m_linkReady = true;
+    tellNoReply();
     return true;
 }
 
@@ -98,8 +163,10 @@ std::optional<ReplyFrame> BoardLink::Exchange(const CommandPayload &payload)
     if (!SendCommandFrame(payload))
         return std::nullopt;
     WaitForLink();
-    if (!m_linkReady)
+    if (!m_linkReady) {
+        tellNoReply();
         return std::nullopt;
+    }
     return m_capturedReply;
 }
 

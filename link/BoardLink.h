@@ -7,6 +7,7 @@
 
 #include "link/BytePort.h"
 #include "link/Frames.h"
+#include "link/LinkTap.h"
 #include "link/MillisecondClock.h"
 #include "link/ReplyMatcher.h"
 
@@ -44,6 +45,9 @@ public:
     // The port has just been opened: the link is free and learns anew how this board fills its
     // replies.
     void connectionOpened();
+    // Who hears of every frame from now on; none by default. The tap must outlive the link or
+    // be taken away first.
+    void setTap(LinkTap *tap) { m_tap = tap; }
     const ReplyMatcher &replyMatcher() const { return m_matcher; }
 
     bool LinkReady() const { return m_linkReady; }
@@ -101,4 +105,17 @@ private:
     uint32_t m_lastPollSendTime = 0;
     bool m_operationRunning = false;
     bool m_operationAborted = false;
+
+    // The tap's account: when the port was opened and the request sent, and the bytes received
+    // against those taken into replies or still held, so that the rest count as discarded.
+    void tell(LinkFrameEvent event, std::optional<uint32_t> at = std::nullopt);
+    void tellDiscarded();
+    void tellNoReply();
+    LinkTap *m_tap = nullptr;
+    uint32_t m_openedAt = 0;
+    uint32_t m_sentAt = 0;
+    bool m_sentForPoll = false;
+    bool m_awaitingReply = false;
+    uint64_t m_bytesIn = 0;
+    uint64_t m_bytesAccounted = 0; // taken into replies or told as discarded
 };

@@ -349,6 +349,54 @@ void TestBoardLink::carriedOutOutcomes()
         QCOMPARE(ReplyData(result.reply), 7u);
 }
 
+namespace {
+struct RecordingTap : LinkTap {
+    std::vector<LinkFrameEvent> events;
+    void linkFrame(const LinkFrameEvent &event) override { events.push_back(event); }
+};
+} // namespace
+
+void TestBoardLink::tapHearsEveryFrame()
+{
+    RecordingTap tap;
+    m_clock->t = 500;
+    m_link->connectionOpened();
+    m_link->setTap(&tap);
+    using K = LinkFrameEvent::Kind;
+
+    // A caller's exchange: stray bytes before the reply, the reply 3 ms after the request.
+    m_port->responder = [this](const QByteArray &request) {
+        m_clock->t += 3;
+        return QByteArray("\x55\x66") + replyTo(request, 42);
+    };
+    m_clock->t = 510;
+    QVERIFY(m_link->Exchange(MakePayload(0x01, 0)).has_value());
+    // The poll's request that is never answered, given up by the watchdog.
+    m_port->responder = nullptr;
+    m_link->setLastPollSendTime(m_clock->now());
+    QVERIFY(m_link->SendCommandFrame(MakePayload(0x02, 0)));
+    m_clock->t += 1001;
+    QVERIFY(m_link->CheckWatchdog());
+
+    QCOMPARE(int(tap.events.size()), 5);
+    QCOMPARE(int(tap.events[0].kind), int(K::Sent));
+    QCOMPARE(tap.events[0].timeMs, 10u);
+    QCOMPARE(tap.events[0].bytes.toHex(' '), QByteArray("01 40 00 01 00 00 00 00 42"));
+    QVERIFY(!tap.events[0].poll);
+    QCOMPARE(int(tap.events[1].kind), int(K::Discarded));
+    QCOMPARE(tap.events[1].discarded, 2);
+    QCOMPARE(int(tap.events[2].kind), int(K::Received));
+    QCOMPARE(tap.events[2].exchangeMs, 3);
+    QCOMPARE(ReplyData(*reinterpret_cast<const ReplyFrame *>(tap.events[2].bytes.constData())), 42u);
+    QVERIFY(!tap.events[2].badChecksum);
+    QCOMPARE(int(tap.events[3].kind), int(K::Sent));
+    QVERIFY(tap.events[3].poll);
+    QCOMPARE(int(tap.events[4].kind), int(K::NoReply));
+    QCOMPARE(tap.events[4].exchangeMs, 1001);
+    QVERIFY(tap.events[4].poll);
+    m_link->setTap(nullptr);
+}
+
 void TestBoardLink::oneOperationAtATime()
 {
     QVERIFY(m_link->beginOperation());

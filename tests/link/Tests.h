@@ -37,6 +37,7 @@ private slots:
     void oneOperationAtATime();
     void carriedOutOutcomes_data();
     void carriedOutOutcomes();
+    void tapHearsEveryFrame();
     void portNames();
 
 private:

@@ -1,0 +1,29 @@
+// The link's account of every frame, for whoever listens (the link log, a command-line log):
+// what went out, what came back and how long it took, what never came, what was thrown away.
+// The link calls its tap, when one is set, right where each of these happens.
+#pragma once
+
+#include <QByteArray>
+#include <cstdint>
+
+struct LinkFrameEvent {
+    enum class Kind {
+        Sent,      // a request's 9 bytes went out
+        Received,  // the reply to the request in flight, taken
+        NoReply,   // the request in flight was given up: its reply did not come in time
+        Discarded, // bytes that answered nothing (late, doubled, broken, stray)
+    };
+    Kind kind = Kind::Sent;
+    uint32_t timeMs = 0;     // since the port was opened
+    QByteArray bytes;        // Sent, Received: the frame
+    int exchangeMs = -1;     // Received, NoReply: since the request was sent
+    int discarded = 0;       // Discarded: how many bytes
+    bool poll = false;       // the status poll's request, or the reply to it
+    bool badChecksum = false; // Received: byte 8 is not the sum of bytes 0..7
+};
+
+class LinkTap {
+public:
+    virtual ~LinkTap() = default;
+    virtual void linkFrame(const LinkFrameEvent &event) = 0;
+};
