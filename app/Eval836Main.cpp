@@ -10,6 +10,10 @@
 #include "registers/PollDecoders.h"
 #include "registers/RegisterPage.h"
 #include "registers/StatusPoll.h"
+#include "tools/Capture.h"
+#include "tools/LinkLog.h"
+#include "tools/LinkLogWindow.h"
+#include "tools/ScopeWindow.h"
 #include "widgets/Application.h"
 #include "widgets/KRVLMsgBox.h"
 #include "widgets/LedLittle.h"
@@ -20,6 +24,7 @@
 #include <QCloseEvent>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -91,6 +96,7 @@ TFormEval836Main::TFormEval836Main(BytePort *port, const MillisecondClock *clock
 TFormEval836Main::~TFormEval836Main()
 {
     m_link->abortOperation();
+    m_link->setTap(nullptr); // the log goes before the link
     m_port->close();
 }
 
@@ -157,6 +163,10 @@ void TFormEval836Main::buildOutline()
     BtnSend = place(new QPushButton(QStringLiteral("&Send"), GrpSPI), "BtnSend", 172, 24, 75, 25);
     BtnSend->setEnabled(false);
 
+    GrpTools = place(new QGroupBox(QStringLiteral(" Tools "), this), "GrpTools", 433, 8, 216, 89);
+    BtnScope = place(new QPushButton(QStringLiteral("Sco&pe..."), GrpTools), "BtnScope", 16, 22, 88, 25);
+    BtnLinkLog = place(new QPushButton(QStringLiteral("Link lo&g..."), GrpTools), "BtnLinkLog", 112, 22, 88, 25);
+
     TimerActions = new QTimer(this);
     TimerActions->setObjectName(QStringLiteral("TimerActions"));
     TimerActions->setTimerType(Qt::PreciseTimer);
@@ -205,6 +215,8 @@ void TFormEval836Main::bindLinkControls()
     ConnectHandler(TabRAMPage->BtnRAMWrite, &QPushButton::clicked, this, &TFormEval836Main::BtnRAMWriteClick);
     ConnectHandler(TabRAMPage->BtnRAMCalculate, &QPushButton::clicked, this,
                    &TFormEval836Main::BtnRAMCalculateClick);
+    ConnectHandler(BtnScope, &QPushButton::clicked, this, &TFormEval836Main::BtnScopeClick);
+    ConnectHandler(BtnLinkLog, &QPushButton::clicked, this, &TFormEval836Main::BtnLinkLogClick);
     ConnectHandler(TimerActions, &QTimer::timeout, m_poll, &StatusPoll::TimerActionsTimer);
     ConnectHandler(m_checkEncStatus, &QPushButton::clicked, m_poll, &StatusPoll::BtnCheckEncStatusClick);
     ConnectHandler(m_checkSwitchStatus, &QPushButton::clicked, m_poll, &StatusPoll::BtnCheckSwitchStatusClick);
@@ -218,6 +230,8 @@ void TFormEval836Main::bindLinkControls()
 void TFormEval836Main::showPolledValue(int entry, uint32_t word)
 {
     const PollEntry &e = m_poll->entry(entry);
+    if (m_scope)
+        m_scope->pollSample(e.Address, word);
     if (QLabel *display = m_pollDisplays[entry]) {
         display->setText(PollDecimalText(word, e.SignBit));
         return;
@@ -372,10 +386,17 @@ void TFormEval836Main::BtnSendClick()
     const PendingTelegram sent = m_pending;
     if (!beginLinkOperation())
         return;
+    QElapsedTimer sinceSend; // time 0 of a capture that the send starts
+    sinceSend.start();
     const bool succeeded = m_link->CarryOut(MakePayload(sent.address, uint32_t(sent.value))).done();
     if (succeeded && position >= 0)
         RegisterPages[page]->ShowSent(position, sent.value);
-    endLinkOperation(succeeded);
+    bool captured = true;
+    if (succeeded && m_scope && m_scope->captureOnSendArmed()) {
+        m_scope->disarmCaptureOnSend();
+        captured = capture(sinceSend);
+    }
+    endLinkOperation(succeeded && captured);
 }
 
 void TFormEval836Main::removeSizeAndMaximize()
@@ -495,6 +516,56 @@ void TFormEval836Main::BtnRAMCalculateClick()
     m_calculator->show();
     m_calculator->raise();
     m_calculator->activateWindow();
+}
+
+void TFormEval836Main::BtnScopeClick()
+{
+    if (!m_scope) {
+        m_scope = new ScopeWindow(this);
+        connect(m_scope, &ScopeWindow::captureRequested, this, [this] { RunHandler([this] { runScopeCapture(); }); });
+        connect(m_scope, &ScopeWindow::stopRequested, this, [this] { m_captureStopRequested = true; });
+    }
+    m_scope->show();
+    m_scope->raise();
+    m_scope->activateWindow();
+}
+
+void TFormEval836Main::BtnLinkLogClick()
+{
+    if (!m_linkLog) {
+        m_linkLog = std::make_unique<LinkLog>();
+        m_link->setTap(m_linkLog.get());
+        m_linkLogWindow = new LinkLogWindow(*m_linkLog, this);
+    }
+    m_linkLogWindow->show();
+    m_linkLogWindow->raise();
+    m_linkLogWindow->activateWindow();
+}
+
+void TFormEval836Main::runScopeCapture()
+{
+    if (!m_port->isOpen() || !beginLinkOperation()) {
+        m_scope->captureEnded(false); // nothing to read from, or another exchange runs
+        return;
+    }
+    QElapsedTimer zero;
+    zero.start();
+    endLinkOperation(capture(zero));
+}
+
+bool TFormEval836Main::capture(const QElapsedTimer &zero)
+{
+    const std::vector<uint8_t> addresses = m_scope->captureAddresses();
+    m_captureStopRequested = false;
+    m_scope->captureStarted();
+    const CaptureResult result = RunCapture(
+        *m_link, addresses, m_scope->captureLengthMs(), [&zero] { return double(zero.nsecsElapsed()) / 1e6; },
+        [this](int channel, double timeMs, int64_t value) { m_scope->captureSample(channel, timeMs, value); },
+        [this] { return m_captureStopRequested; });
+    const bool ended = result.end == CaptureResult::End::Complete || result.end == CaptureResult::End::Stopped;
+    m_scope->captureEnded(ended);
+    // A closed port ends the operation as closing does; only a failed exchange is an error.
+    return result.end != CaptureResult::End::Failed;
 }
 
 bool TFormEval836Main::event(QEvent *event)

@@ -17,6 +17,10 @@
 
 class BoardLink;
 class BytePort;
+class LinkLog;
+class LinkLogWindow;
+class QElapsedTimer;
+class ScopeWindow;
 class MillisecondClock;
 class QCheckBox;
 class QComboBox;
@@ -77,6 +81,11 @@ public:
 
     QTimer *TimerActions;
 
+    // Beyond the kit's window: the windows of the " Tools " group, right of " Interface ".
+    QGroupBox *GrpTools;
+    QPushButton *BtnScope;
+    QPushButton *BtnLinkLog;
+
     // Raised when the user selects another page; setting the page in code does not raise it.
     void PageControlChange();
 
@@ -88,6 +97,12 @@ public:
     // Opens the waveform calculator, made on first use and shown again later as it was left.
     void BtnRAMCalculateClick();
     TFormEval836Calculate *calculator() const { return m_calculator; }
+    // The scope and the link log, each made on first use and shown again as it was left. The
+    // log records every frame from its first opening on.
+    void BtnScopeClick();
+    void BtnLinkLogClick();
+    ScopeWindow *scope() const { return m_scope; }
+    LinkLogWindow *linkLogWindow() const { return m_linkLogWindow; }
 
     const PendingTelegram &pendingTelegram() const { return m_pending; }
     BoardLink &link() const { return *m_link; }
@@ -123,6 +138,10 @@ private:
     // Its end: a failure is reported and frees the link; the poll runs again while the port is
     // open. Nothing is reported when the user closed the port meanwhile.
     void endLinkOperation(bool succeeded);
+    // The scope's capture as a link operation of its own; and a capture inside the running one
+    // (Send's), with time 0 when zero was started. False when an exchange failed.
+    void runScopeCapture();
+    bool capture(const QElapsedTimer &zero);
     // The window's control of that object name; the names are the constant ones of the tables.
     template <typename T = QWidget>
     T *control(const char *name) const;
@@ -138,6 +157,10 @@ private:
     QPushButton *m_checkSwitchStatus;
     QCheckBox *m_continuousCheck;
     bool m_lostDuringOperation = false; // the device was lost under an exchange of the user's
+    ScopeWindow *m_scope = nullptr;
+    std::unique_ptr<LinkLog> m_linkLog;
+    LinkLogWindow *m_linkLogWindow = nullptr;
+    bool m_captureStopRequested = false;
     bool m_sendAllowed = false;
     mutable QHash<const char *, QWidget *> m_controls;
 };

@@ -4,19 +4,25 @@
 //     bar, the poll's pause and restart included; or, with --idle,
 //   - the window left alone with the port open for SECONDS, the poll running.
 // Prints the line of ClientRun; with --idle, "idle-start" first, the moment the measured
-// stretch begins.
+// stretch begins. With --tools the link log and the scope (showing the status poll) are opened
+// before the read and stay open through it. With --capture SECONDS, instead of the read, the
+// scope captures four channels for SECONDS: the CPU of that stretch is what the line reports.
 //
-//   krv836-bench-program-ram DEVICE [--idle SECONDS]
+//   krv836-bench-program-ram DEVICE [--idle SECONDS | --tools | --capture SECONDS]
 #include "link/EventDispatcher.h"
 #include "ClientRun.h"
 
 #include "app/Eval836Main.h"
 #include "ram/RamPage.h"
 #include "ram/RamTable.h"
+#include "tools/ScopeWindow.h"
 #include "widgets/Application.h"
 #include "widgets/KRVLMsgBox.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QTableWidget>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -41,14 +47,32 @@ int main(int argc, char **argv)
     ChooseEventDispatcher(); // as the program does
     QApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("KRV836 Evaluation Kit"));
+    // DEVICE and the options in any order.
     const QStringList args = app.arguments();
-    const bool idle = args.size() == 4 && args[2] == QStringLiteral("--idle");
-    if (args.size() != 2 && !idle) {
-        std::fprintf(stderr, "usage: %s DEVICE [--idle SECONDS]\n", argv[0]);
+    QString device;
+    double idleSeconds = -1;
+    double captureSeconds = -1;
+    bool tools = false;
+    bool usage = false;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const bool valued = args[i] == QStringLiteral("--idle") || args[i] == QStringLiteral("--capture");
+        if (valued && i + 1 < args.size())
+            (args[i] == QStringLiteral("--idle") ? idleSeconds : captureSeconds) = args[++i].toDouble();
+        else if (args[i] == QStringLiteral("--tools"))
+            tools = true;
+        else if (!args[i].startsWith(QStringLiteral("--")) && device.isEmpty())
+            device = args[i];
+        else
+            usage = true;
+    }
+    const bool idle = idleSeconds >= 0;
+    const bool capture = captureSeconds > 0;
+    if (usage || device.isEmpty() || int(idle) + int(tools) + int(capture) > 1) {
+        std::fprintf(stderr, "usage: %s DEVICE [--idle SECONDS | --tools | --capture SECONDS]\n", argv[0]);
         return 2;
     }
 
-    const QStringList ports{args[1] + QStringLiteral(" Eval-836 board")};
+    const QStringList ports{device + QStringLiteral(" Eval-836 board")};
     TFormEval836Main form(nullptr, nullptr, [ports] { return ports; });
     form.show();
     // A message box would wait for a click no one gives: it is noted and closed.
@@ -70,16 +94,32 @@ int main(int argc, char **argv)
         runEventLoop(20);
     runEventLoop(200);
     if (!form.BtnClose->isEnabled() || form.StaticConnection->text().isEmpty()) {
-        std::fprintf(stderr, "the board did not answer on %s: %s\n", argv[1], qPrintable(message));
+        std::fprintf(stderr, "the board did not answer on %s: %s\n", qPrintable(device), qPrintable(message));
         return 1;
     }
 
+    if (tools || capture) {
+        form.BtnScope->click();
+        if (tools)
+            form.BtnLinkLog->click();
+        runEventLoop(500); // the scope draws the poll
+    }
     ClientRun run;
+    if (capture) {
+        ScopeWindow *scope = form.scope();
+        // Four channels: X_ACTUAL and V_ACTUAL are shown from the start, two more ticked.
+        for (int row = 2; row < 4; ++row)
+            scope->ScopeChannelList->item(row, 0)->setCheckState(Qt::Checked);
+        scope->EditCaptureSeconds->setValue(captureSeconds);
+        run.start();
+        scope->BtnCapture->click(); // returns when the capture has ended
+        return run.finish(0, message.isEmpty() ? 0 : 1);
+    }
     if (idle) {
         std::printf("idle-start\n");
         std::fflush(stdout);
         run.start();
-        runEventLoop(int(args[3].toDouble() * 1000));
+        runEventLoop(int(idleSeconds * 1000));
         return run.finish(0, form.BtnClose->isEnabled() && message.isEmpty() ? 0 : 1);
     }
     run.start();

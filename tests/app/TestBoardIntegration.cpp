@@ -1,5 +1,6 @@
 #include "Tests.h"
 
+#include "BoardRig.h"
 #include "app/Eval836Main.h"
 #include "link/BoardLink.h"
 #include "link/Comm32.h"
@@ -25,29 +26,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
-namespace {
-
-// The program's own serial port talking to the simulated board over a pseudo-terminal.
-struct BoardRig {
-    PtyBoardServer board;
-    Comm32 port;
-    std::unique_ptr<TFormEval836Main> form;
-
-    bool start()
-    {
-        if (!board.start())
-            return false;
-        const QStringList ports{board.devicePath() + QStringLiteral(" Eval-836 sim")};
-        form = std::make_unique<TFormEval836Main>(&port, nullptr, [ports] { return ports; });
-        form->show();
-        QTest::mouseClick(form->BtnOpen, Qt::LeftButton);
-        return port.isOpen();
-    }
-    QString connection() const { return form->StaticConnection->text(); }
-};
-
-} // namespace
 
 void TestBoardIntegration::pollAndSendOverPseudoTerminal()
 {

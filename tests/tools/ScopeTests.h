@@ -5,4 +5,19 @@
 class TestScope : public QObject {
     Q_OBJECT
 private slots:
+    void ringKeepsNewestInOrder_data();
+    void ringKeepsNewestInOrder();
+    void ringFindsSampleAtTime();
+    void defaultChannelsAreThePollsNumbers();
+    void addChannel_data();
+    void addChannel();
+    void scaleFactors_data();
+    void scaleFactors();
+    void cursorReadout();
+    void captureReadsRoundRobinUntilItsLength();
+    void captureEnds_data();
+    void captureEnds();
+    void csvRowsPerTimeStamp();
+    void windowDrawsFedSamples();
+    void windowCaptureAndExport();
 };

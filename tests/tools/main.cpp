@@ -1,4 +1,5 @@
 #include "LinkLogTests.h"
+#include "MainWindowToolsTests.h"
 #include "ScopeTests.h"
 #include "TestMain.h"
 
@@ -7,5 +8,5 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return runTestClasses<TestLinkLog, TestScope>(argc, argv);
+    return runTestClasses<TestLinkLog, TestScope, TestMainWindowTools>(argc, argv);
 }

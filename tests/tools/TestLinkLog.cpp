@@ -1,0 +1,571 @@
+#include "LinkLogTests.h"
+
+#include "ModalHelper.h"
+#include "link/BoardLink.h"
+#include "link/Comm32.h"
+#include "link/MillisecondClock.h"
+#include "registers/RegisterMap.h"
+#include "sim/BoardModel.h"
+#include "sim/PtyBoardServer.h"
+#include "tools/LinkLog.h"
+#include "tools/LinkLogWindow.h"
+#include "widgets/KRVLMsgBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Kind = LinkFrameEvent::Kind;
+using Events = QList<LinkFrameEvent>;
+Q_DECLARE_METATYPE(Events)
+Q_DECLARE_METATYPE(LinkLogFilter)
+
+namespace {
+
+QByteArray frameBytes(const std::array<uint8_t, FrameSize> &frame)
+{
+    return QByteArray(reinterpret_cast<const char *>(frame.data()), FrameSize);
+}
+
+LinkFrameEvent sent(uint8_t addressByte, uint32_t data, bool poll = false)
+{
+    LinkFrameEvent event;
+    event.kind = Kind::Sent;
+    event.bytes = frameBytes(MakeCommandFrame(MakePayload(addressByte, data)));
+    event.poll = poll;
+    return event;
+}
+
+// A reply as the board makes it: bytes 0 and 1 and the address byte as in the request.
+LinkFrameEvent received(uint8_t status, uint8_t addressByte, uint32_t data, bool poll = false)
+{
+    CommandPayload payload = MakePayload(addressByte, data);
+    payload[ReplyStatusIndex] = status;
+    LinkFrameEvent event;
+    event.kind = Kind::Received;
+    event.bytes = frameBytes(MakeCommandFrame(payload));
+    event.exchangeMs = 3;
+    event.poll = poll;
+    return event;
+}
+
+LinkFrameEvent noReply(int exchangeMs, bool poll = false)
+{
+    LinkFrameEvent event;
+    event.kind = Kind::NoReply;
+    event.exchangeMs = exchangeMs;
+    event.poll = poll;
+    return event;
+}
+
+LinkFrameEvent discarded(int count)
+{
+    LinkFrameEvent event;
+    event.kind = Kind::Discarded;
+    event.discarded = count;
+    return event;
+}
+
+void feed(LinkLog &log, const Events &events)
+{
+    for (const LinkFrameEvent &event : events)
+        log.linkFrame(event);
+}
+
+QStringList rowTexts(const LinkLogEntry &entry)
+{
+    QStringList texts;
+    for (int c = 0; c < LinkLogColumnCount; ++c)
+        texts << LinkLogText(entry, LinkLogColumn(c));
+    return texts;
+}
+
+// The register, access and value columns of each entry, and the mark where there is one.
+QStringList summaries(const LinkLog &log)
+{
+    QStringList lines;
+    for (int i = 0; i < log.size(); ++i) {
+        const LinkLogEntry &entry = log.at(i);
+        QString line = LinkLogText(entry, LinkLogColumn::Direction);
+        for (LinkLogColumn column : {LinkLogColumn::Register, LinkLogColumn::Access, LinkLogColumn::Value,
+                                     LinkLogColumn::Status, LinkLogColumn::Mark})
+            line += QLatin1Char('|') + LinkLogText(entry, column);
+        lines << line;
+    }
+    return lines;
+}
+
+// Status poll traffic around a register send, a RAM read and write, a lost reply and stray bytes.
+Events mixedTraffic()
+{
+    return {
+        sent(Reg::X_ACTUAL, 0, true),                                       // 0
+        received(100, Reg::X_ACTUAL, 7, true),                              // 1
+        sent(WriteAddressByte(Reg::V_MAX), 1000),                           // 2
+        received(100, WriteAddressByte(Reg::V_MAX), 1000),                  // 3
+        discarded(4),                                                       // 4
+        sent(Reg::RAM_ACCESS, 9u << 16),                                    // 5
+        received(100, Reg::RAM_ACCESS, 0),                                  // 6
+        sent(Reg::STATUS, 0, true),                                         // 7: its reply carries entry 9
+        received(100, Reg::STATUS, 9u << 16 | 0x321, true),                 // 8
+        sent(WriteAddressByte(Reg::V_MAX), 2000),                           // 9
+        noReply(1001),                                                      // 10
+        sent(WriteAddressByte(Reg::RAM_ACCESS), 9u << 16 | 0x7FF),          // 11
+        received(100, WriteAddressByte(Reg::RAM_ACCESS), 9u << 16 | 0x7FF), // 12
+    };
+}
+
+QList<int> passing(const LinkLog &log, const LinkLogFilter &filter)
+{
+    QList<int> rows;
+    for (int i = 0; i < log.size(); ++i)
+        if (filter.passes(log.at(i)))
+            rows << i;
+    return rows;
+}
+
+} // namespace
+
+void TestLinkLog::ringKeepsNewest()
+{
+    LinkLog log;
+    const auto append = [&log](uint32_t n) {
+        LinkFrameEvent event = discarded(1);
+        event.timeMs = n;
+        log.linkFrame(event);
+    };
+    for (uint32_t n = 0; n < LinkLog::Capacity + 5; ++n)
+        append(n);
+    QCOMPARE(log.size(), LinkLog::Capacity);
+    QCOMPARE(log.total(), uint64_t(LinkLog::Capacity + 5));
+    QCOMPARE(log.at(0).timeMs, 5u);
+    QCOMPARE(log.at(1).timeMs, 6u);
+    QCOMPARE(log.at(LinkLog::Capacity - 1).timeMs, uint32_t(LinkLog::Capacity + 4));
+    QCOMPARE(log.firstHeld(), 5u);
+    QVERIFY(!log.find(4));
+    QCOMPARE(log.find(5), &log.at(0));
+    QCOMPARE(log.find(LinkLog::Capacity + 4), &log.at(LinkLog::Capacity - 1));
+    QVERIFY(!log.find(LinkLog::Capacity + 5));
+
+    // Cleared, it counts on: what comes next is new.
+    log.clear();
+    QCOMPARE(log.size(), 0);
+    QCOMPARE(log.total(), uint64_t(LinkLog::Capacity + 5));
+    QVERIFY(!log.find(LinkLog::Capacity + 4));
+    append(7);
+    append(8);
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log.at(0).timeMs, 7u);
+    QCOMPARE(log.at(1).timeMs, 8u);
+    QCOMPARE(log.find(LinkLog::Capacity + 6), &log.at(1));
+}
+
+void TestLinkLog::decodesEntries_data()
+{
+    QTest::addColumn<Events>("events");
+    // time, direction, bytes, register, access, value, status, exchange ms, mark of the last one
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("marked");
+
+    const uint8_t writeVMax = WriteAddressByte(Reg::V_MAX);
+    const uint8_t writeRam = WriteAddressByte(Reg::RAM_ACCESS);
+    QTest::newRow("write V_MAX")
+        << Events{sent(writeVMax, 1000)}
+        << QStringList{"1234", "sent", "01 40 00 83 00 00 03 E8 AF", "V_MAX", "write", "1000", "", "", ""}
+        << false;
+    QTest::newRow("reply to a write")
+        << Events{sent(writeVMax, 1000), received(100, writeVMax, 1000)}
+        << QStringList{"1234", "received", "01 40 64 83 00 00 03 E8 13", "V_MAX", "write", "", "100", "3", ""}
+        << false;
+    QTest::newRow("read X_ACTUAL")
+        << Events{sent(Reg::X_ACTUAL, 0)}
+        << QStringList{"1234", "sent", "01 40 00 01 00 00 00 00 42", "X_ACTUAL", "read", "", "", "", ""}
+        << false;
+    QTest::newRow("reply to X_ACTUAL")
+        << Events{sent(Reg::X_ACTUAL, 0), received(100, Reg::X_ACTUAL, uint32_t(-250))}
+        << QStringList{"1234", "received", "01 40 64 01 FF FF FF 06 A9", "X_ACTUAL", "read", "-250", "100", "3", ""}
+        << false;
+    QTest::newRow("status bits as captions")
+        << Events{sent(Reg::STATUS, 0), received(100, Reg::STATUS, 5)}
+        << QStringList{"1234", "received", "01 40 64 0B 00 00 00 05 B5", "STATUS", "read",
+                       "Target pos. reached, Velocity is zero", "100", "3", ""}
+        << false;
+    QTest::newRow("status 99 carries no value")
+        << Events{sent(Reg::X_ACTUAL, 0), received(99, Reg::X_ACTUAL, 5)}
+        << QStringList{"1234", "received", "01 40 63 01 00 00 00 05 AA", "X_ACTUAL", "read", "", "99", "3", ""}
+        << false;
+    QTest::newRow("STALL_VALUE as read")
+        << Events{sent(Reg::STALL_THRESH, 0)}
+        << QStringList{"1234", "sent", "01 40 00 56 00 00 00 00 97", "STALL_VALUE", "read", "", "", "", ""}
+        << false;
+    QTest::newRow("STALL_THRESH as written")
+        << Events{sent(WriteAddressByte(Reg::STALL_THRESH), 3)}
+        << QStringList{"1234", "sent", "01 40 00 D6 00 00 00 03 1A", "STALL_THRESH", "write", "3", "", "", ""}
+        << false;
+    QTest::newRow("address out of the catalogue")
+        << Events{sent(0x0E, 0)}
+        << QStringList{"1234", "sent", "01 40 00 0E 00 00 00 00 4F", "0x0E", "read", "", "", "", ""}
+        << false;
+    QTest::newRow("RAM write")
+        << Events{sent(writeRam, 0x4D2u << 16 | 0x7FF)}
+        << QStringList{"1234", "sent", "01 40 00 FF 04 D2 07 FF 1C", "RAM_ACCESS", "write", "entry 04D2 = 7FF",
+                       "", "", ""}
+        << false;
+    QTest::newRow("RAM read")
+        << Events{sent(Reg::RAM_ACCESS, 0x4D2u << 16)}
+        << QStringList{"1234", "sent", "01 40 00 7F 04 D2 00 00 96", "RAM_ACCESS", "read", "entry 04D2", "", "", ""}
+        << false;
+    QTest::newRow("first RAM read's reply carries nothing")
+        << Events{sent(Reg::RAM_ACCESS, 5u << 16), received(100, Reg::RAM_ACCESS, 0x0ABC)}
+        << QStringList{"1234", "received", "01 40 64 7F 00 00 0A BC EA", "RAM_ACCESS", "read", "", "100", "3", ""}
+        << false;
+    QTest::newRow("next reply carries the entry read")
+        << Events{sent(Reg::RAM_ACCESS, 5u << 16), received(100, Reg::RAM_ACCESS, 0),
+                  sent(Reg::RAM_ACCESS, 6u << 16), received(100, Reg::RAM_ACCESS, 5u << 16 | 0xABC)}
+        << QStringList{"1234", "received", "01 40 64 7F 00 05 0A BC EF", "RAM_ACCESS", "read", "entry 0005 = ABC",
+                       "100", "3", ""}
+        << false;
+    QTest::newRow("poll reply after a RAM read carries its entry")
+        << Events{sent(Reg::RAM_ACCESS, 0x1FFFu << 16), received(100, Reg::RAM_ACCESS, 0),
+                  sent(Reg::X_ACTUAL, 0, true), received(100, Reg::X_ACTUAL, 0x1FFFu << 16 | 0x123, true)}
+        << QStringList{"1234", "received", "01 40 64 01 1F FF 01 23 E8", "X_ACTUAL", "read", "entry 1FFF = 123",
+                       "100", "3", ""}
+        << false;
+    QTest::newRow("the RAM latch moves on with a request given up")
+        << Events{sent(Reg::RAM_ACCESS, 2u << 16), received(100, Reg::RAM_ACCESS, 0), sent(writeVMax, 1000),
+                  noReply(1001), sent(Reg::X_ACTUAL, 0), received(100, Reg::X_ACTUAL, 9)}
+        << QStringList{"1234", "received", "01 40 64 01 00 00 00 09 AF", "X_ACTUAL", "read", "9", "100", "3", ""}
+        << false;
+    LinkFrameEvent broken = received(100, Reg::X_ACTUAL, 7);
+    broken.bytes[PayloadSize] = char(broken.bytes[PayloadSize] + 1);
+    broken.badChecksum = true;
+    QTest::newRow("bad checksum")
+        << Events{sent(Reg::X_ACTUAL, 0), broken}
+        << QStringList{"1234", "received", "01 40 64 01 00 00 00 07 AE", "X_ACTUAL", "read", "7", "100", "3",
+                       "bad checksum"}
+        << true;
+    QTest::newRow("no reply")
+        << Events{sent(writeVMax, 1000), noReply(1001)}
+        << QStringList{"1234", "", "", "V_MAX", "write", "1000", "", "1001", "no reply"}
+        << true;
+    QTest::newRow("bytes discarded")
+        << Events{sent(writeVMax, 1000), discarded(4)}
+        << QStringList{"1234", "", "", "", "", "", "", "", "4 bytes discarded"}
+        << true;
+    QTest::newRow("one byte discarded")
+        << Events{discarded(1)}
+        << QStringList{"1234", "", "", "", "", "", "", "", "1 byte discarded"}
+        << true;
+}
+
+void TestLinkLog::decodesEntries()
+{
+    QFETCH(Events, events);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, marked);
+    events.last().timeMs = 1234;
+    LinkLog log;
+    feed(log, events);
+    QCOMPARE(log.size(), events.size());
+    const LinkLogEntry &entry = log.at(log.size() - 1);
+    QCOMPARE(rowTexts(entry), texts);
+    QCOMPARE(LinkLogMarked(entry), marked);
+}
+
+void TestLinkLog::filters_data()
+{
+    QTest::addColumn<LinkLogFilter>("filter");
+    QTest::addColumn<QList<int>>("rows");
+
+    QTest::newRow("none") << LinkLogFilter{} << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    QTest::newRow("poll hidden") << LinkLogFilter{true, std::nullopt}
+                                 << QList<int>{2, 3, 4, 5, 6, 9, 10, 11, 12};
+    // The request given up belongs to its register; discarded bytes belong to none.
+    QTest::newRow("V_MAX") << LinkLogFilter{false, Reg::V_MAX} << QList<int>{2, 3, 9, 10};
+    // The poll's reply that carries a RAM entry is the RAM port's traffic too.
+    QTest::newRow("RAM_ACCESS") << LinkLogFilter{false, Reg::RAM_ACCESS} << QList<int>{5, 6, 8, 11, 12};
+    QTest::newRow("RAM_ACCESS, poll hidden") << LinkLogFilter{true, Reg::RAM_ACCESS}
+                                             << QList<int>{5, 6, 11, 12};
+    QTest::newRow("STATUS") << LinkLogFilter{false, Reg::STATUS} << QList<int>{7, 8};
+    QTest::newRow("X_ACTUAL, poll hidden") << LinkLogFilter{true, Reg::X_ACTUAL} << QList<int>{};
+}
+
+void TestLinkLog::filters()
+{
+    QFETCH(LinkLogFilter, filter);
+    QFETCH(QList<int>, rows);
+    LinkLog log;
+    feed(log, mixedTraffic());
+    QCOMPARE(passing(log, filter), rows);
+
+    LinkLogRows shown(log);
+    shown.setFilter(filter);
+    QCOMPARE(shown.size(), rows.size());
+    for (int row = 0; row < shown.size(); ++row)
+        QCOMPARE(shown.entry(row), &log.at(rows[row]));
+}
+
+void TestLinkLog::rowsFollowTheLog()
+{
+    LinkLog log;
+    LinkLogRows rows(log);
+    rows.setFilter({true, std::nullopt});
+    QCOMPARE(rows.size(), 0);
+
+    // New entries: only those the filter lets through become rows, each once.
+    feed(log, mixedTraffic());
+    QCOMPARE(rows.staleRows(), 0);
+    QCOMPARE(rows.newRows(), 9);
+    rows.appendNewRows();
+    QCOMPARE(rows.size(), 9);
+    QCOMPARE(rows.newRows(), 0);
+    feed(log, {sent(Reg::X_ACTUAL, 0, true), noReply(1001, true), discarded(9)});
+    QCOMPARE(rows.newRows(), 1);
+    rows.appendNewRows();
+    QCOMPARE(rows.size(), 10);
+    QCOMPARE(rows.entry(9), &log.at(log.size() - 1));
+
+    // Cleared: every row goes, and what comes after is new.
+    log.clear();
+    QCOMPARE(rows.staleRows(), 10);
+    QVERIFY(!rows.entry(0));
+    rows.dropStaleRows();
+    QCOMPARE(rows.size(), 0);
+    QCOMPARE(rows.newRows(), 0);
+    feed(log, {discarded(2)});
+    rows.appendNewRows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.entry(0), &log.at(0));
+
+    // The ring overwrites its oldest entries: their rows go from the front, even those of entries
+    // appended after the rows were last brought up to date.
+    for (int n = 0; n < LinkLog::Capacity - 1; ++n)
+        log.linkFrame(n % 2 ? discarded(1) : sent(Reg::X_ACTUAL, 0, true));
+    rows.appendNewRows();
+    QCOMPARE(rows.size(), LinkLog::Capacity / 2);
+    feed(log, {discarded(3), discarded(3), discarded(3)});
+    QCOMPARE(rows.staleRows(), 2); // the discarded(2) and the first discarded(1)
+    rows.dropStaleRows();
+    QCOMPARE(rows.newRows(), 3);
+    rows.appendNewRows();
+    QCOMPARE(rows.size(), LinkLog::Capacity / 2 + 1);
+    QCOMPARE(rows.entry(rows.size() - 1)->discarded, 3);
+    for (int row = 0; row < rows.size(); ++row)
+        QVERIFY(rows.entry(row));
+
+    // Away for longer than the ring holds: all rows are stale, the new ones are all the ring.
+    for (int n = 0; n < LinkLog::Capacity + 10; ++n)
+        log.linkFrame(discarded(5));
+    QCOMPARE(rows.staleRows(), rows.size());
+    rows.dropStaleRows();
+    QCOMPARE(rows.newRows(), LinkLog::Capacity);
+}
+
+void TestLinkLog::exportsCsvAndText()
+{
+    LinkLog log;
+    Events events{sent(Reg::STATUS, 0, true), received(100, Reg::STATUS, 5, true),
+                  sent(WriteAddressByte(Reg::V_MAX), 1000), noReply(1001), discarded(4)};
+    for (int i = 0; i < events.size(); ++i)
+        events[i].timeMs = uint32_t(10 * i);
+    feed(log, events);
+
+    const QByteArray csv = LinkLogCsv(log, {});
+    QCOMPARE(csv, QByteArray("time_ms,direction,bytes,register,access,value,status,exchange_ms,mark\n"
+                             "0,sent,01 40 00 0B 00 00 00 00 4C,STATUS,read,,,,\n"
+                             "10,received,01 40 64 0B 00 00 00 05 B5,STATUS,read,"
+                             "\"Target pos. reached, Velocity is zero\",100,3,\n"
+                             "20,sent,01 40 00 83 00 00 03 E8 AF,V_MAX,write,1000,,,\n"
+                             "30,,,V_MAX,write,1000,,1001,no reply\n"
+                             "40,,,,,,,,4 bytes discarded\n"));
+    QCOMPARE(LinkLogCsv(log, {true, Reg::V_MAX}),
+             QByteArray("time_ms,direction,bytes,register,access,value,status,exchange_ms,mark\n"
+                        "20,sent,01 40 00 83 00 00 03 E8 AF,V_MAX,write,1000,,,\n"
+                        "30,,,V_MAX,write,1000,,1001,no reply\n"));
+
+    const QByteArray text = LinkLogAlignedText(log, {true, std::nullopt});
+    QCOMPARE(text, QByteArray("time_ms  direction  bytes                       register  access  value  status  exchange_ms  mark\n"
+                              "     20  sent       01 40 00 83 00 00 03 E8 AF  V_MAX     write   1000\n"
+                              "     30                                         V_MAX     write   1000                  1001  no reply\n"
+                              "     40                                                                                       4 bytes discarded\n"));
+
+    QCOMPARE(LinkLogFileData(QStringLiteral("/tmp/log.CSV"), log, {}), csv);
+    QCOMPARE(LinkLogFileData(QStringLiteral("/tmp/log.txt"), log, {true, std::nullopt}), text);
+    QCOMPARE(LinkLogFileData(QStringLiteral("/tmp/log.csv.txt"), log, {true, std::nullopt}), text);
+}
+
+void TestLinkLog::logsRealLinkOverPseudoTerminal()
+{
+    PtyBoardServer board;
+    QVERIFY2(board.start(), qPrintable(board.errorString()));
+    Comm32 port;
+    QVERIFY2(port.open(board.devicePath()), qPrintable(port.errorString()));
+    SteadyMillisecondClock clock;
+    BoardLink link(port, clock);
+    link.connectionOpened();
+    LinkLog log;
+    link.setTap(&log);
+
+    const auto read = [](uint8_t address) { return MakePayload(address, 0); };
+    const auto write = [](uint8_t address, uint32_t data) {
+        return MakePayload(WriteAddressByte(address), data);
+    };
+    QVERIFY(link.CarryOut(write(Reg::V_MAX, 1000)).done());
+    QVERIFY(link.CarryOut(read(Reg::CHIP_VERSION)).done());
+    QVERIFY(link.CarryOut(write(Reg::RAM_ACCESS, 3u << 16 | 0xABC)).done());
+    QVERIFY(link.CarryOut(MakePayload(Reg::RAM_ACCESS, 3u << 16)).done());
+    QVERIFY(link.CarryOut(read(Reg::CHIP_VERSION)).done()); // its reply carries entry 3
+    board.dropNext(1);
+    QCOMPARE(link.CarryOut(write(Reg::X_TARGET, 50)).outcome, CarriedOut::Outcome::NoReply);
+    QVERIFY(link.CarryOut(read(Reg::CHIP_VERSION)).done());
+    // A request of the status poll: nobody captures its reply.
+    QSignalSpy polled(&link, &BoardLink::pollReplyReceived);
+    link.setCaptureReply(false);
+    QVERIFY(link.SendCommandFrame(read(Reg::STATUS)));
+    QVERIFY(polled.wait(5000));
+
+    QCOMPARE(summaries(log), (QStringList{
+                                 "sent|V_MAX|write|1000||",
+                                 "received|V_MAX|write||100|",
+                                 "sent|CHIP_VERSION|read|||",
+                                 "received|CHIP_VERSION|read|KRV836 V1.05|100|",
+                                 "sent|RAM_ACCESS|write|entry 0003 = ABC||",
+                                 "received|RAM_ACCESS|write||100|",
+                                 "sent|RAM_ACCESS|read|entry 0003||",
+                                 "received|RAM_ACCESS|read||100|",
+                                 "sent|CHIP_VERSION|read|||",
+                                 "received|CHIP_VERSION|read|entry 0003 = ABC|100|",
+                                 "sent|X_TARGET|write|50||",
+                                 "|X_TARGET|write|50||no reply",
+                                 "sent|CHIP_VERSION|read|||",
+                                 "received|CHIP_VERSION|read|KRV836 V1.05|100|",
+                                 "sent|STATUS|read|||",
+                                 "received|STATUS|read|Target pos. reached, Velocity is zero|100|",
+                             }));
+    QCOMPARE(LinkLogText(log.at(0), LinkLogColumn::Bytes), QStringLiteral("01 40 00 83 00 00 03 E8 AF"));
+    uint32_t before = 0;
+    for (int i = 0; i < log.size(); ++i) {
+        const LinkLogEntry &entry = log.at(i);
+        QVERIFY(entry.timeMs >= before);
+        before = entry.timeMs;
+        QCOMPARE(entry.poll, i >= 14);
+        if (entry.kind == Kind::Received)
+            QVERIFY2(entry.exchangeMs >= 0 && entry.exchangeMs < int(BoardLink::ReplyLimitMs),
+                     qPrintable(QString::number(i)));
+        QVERIFY(!entry.badChecksum);
+    }
+    QVERIFY(log.at(11).exchangeMs > int(BoardLink::ReplyLimitMs));
+    link.setTap(nullptr);
+    port.close();
+    board.stop();
+}
+
+void TestLinkLog::windowShowsAndFiltersRows()
+{
+    LinkLog log;
+    feed(log, mixedTraffic());
+    LinkLogWindow window(log, nullptr);
+    QVERIFY(window.windowFlags() & Qt::Window);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Link log"));
+    auto *table = window.findChild<QTableView *>(QStringLiteral("LogTable"));
+    auto *hidePoll = window.findChild<QCheckBox *>(QStringLiteral("CheckHidePoll"));
+    auto *registers = window.findChild<QComboBox *>(QStringLiteral("CbLogRegister"));
+    auto *clear = window.findChild<QPushButton *>(QStringLiteral("BtnLogClear"));
+    QVERIFY(table && hidePoll && registers && clear);
+    QVERIFY(window.findChild<QPushButton *>(QStringLiteral("BtnLogSave")));
+    const QAbstractItemModel *model = table->model();
+    window.resize(900, 200);
+    window.show();
+    QCOMPARE(model->rowCount(), 13);
+    QCOMPARE(model->columnCount(), LinkLogColumnCount);
+    const auto text = [model](int row, LinkLogColumn column) {
+        return model->index(row, int(column)).data().toString();
+    };
+    QCOMPARE(model->headerData(int(LinkLogColumn::ExchangeMs), Qt::Horizontal).toString(),
+             QStringLiteral("exchange ms"));
+    QCOMPARE(text(2, LinkLogColumn::Bytes), QStringLiteral("01 40 00 83 00 00 03 E8 AF"));
+    QCOMPARE(text(10, LinkLogColumn::Mark), QStringLiteral("no reply"));
+    const QColor red(Qt::red);
+    QCOMPARE(model->index(10, 0).data(Qt::ForegroundRole).value<QBrush>().color(), red);
+    QCOMPARE(model->index(4, 0).data(Qt::ForegroundRole).value<QBrush>().color(), red);
+    QVERIFY(!model->index(3, 0).data(Qt::ForegroundRole).isValid());
+
+    // New frames come in by the window's timer.
+    feed(log, {sent(Reg::X_ACTUAL, 0, true), received(100, Reg::X_ACTUAL, 1, true)});
+    QTRY_COMPARE(model->rowCount(), 15);
+
+    hidePoll->setChecked(true);
+    QCOMPARE(model->rowCount(), 9);
+    for (int row = 0; row < model->rowCount(); ++row)
+        QVERIFY(text(row, LinkLogColumn::Register) != QStringLiteral("X_ACTUAL"));
+    QCOMPARE(registers->itemText(0), QStringLiteral("All registers"));
+    registers->setCurrentIndex(registers->findText(QStringLiteral("V_MAX")));
+    QCOMPARE(model->rowCount(), 4);
+    QCOMPARE(text(3, LinkLogColumn::Value), QStringLiteral("2000"));
+    registers->setCurrentIndex(0);
+    hidePoll->setChecked(false);
+    QCOMPARE(model->rowCount(), 15);
+
+    // It follows the newest row, unless the user scrolled up.
+    for (int n = 0; n < 100; ++n)
+        log.linkFrame(discarded(1));
+    window.refresh();
+    const QScrollBar *bar = table->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    table->verticalScrollBar()->setValue(0);
+    feed(log, {discarded(2)});
+    window.refresh();
+    QCOMPARE(model->rowCount(), 116);
+    QCOMPARE(bar->value(), 0);
+
+    clear->click();
+    QCOMPARE(log.size(), 0);
+    QCOMPARE(model->rowCount(), 0);
+    feed(log, {discarded(3)});
+    QTRY_COMPARE(model->rowCount(), 1);
+}
+
+void TestLinkLog::windowSavesRowsShown()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    LinkLog log;
+    feed(log, mixedTraffic());
+    LinkLogWindow window(log, nullptr);
+    window.show();
+    window.findChild<QCheckBox *>(QStringLiteral("CheckHidePoll"))->setChecked(true);
+
+    // Through the dialog: CSV for a name ending in .csv.
+    const QString path = folder.filePath(QStringLiteral("log.csv"));
+    const auto watch = onNextModal([&path](QWidget *modal) {
+        modal->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        qobject_cast<QDialog *>(modal)->accept();
+    });
+    window.findChild<QPushButton *>(QStringLiteral("BtnLogSave"))->click();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), LinkLogCsv(log, {true, std::nullopt}));
+
+    // A file that cannot be written: the error box gives the system's reason.
+    QString message;
+    const auto watchError = onNextModal([&message](QWidget *modal) {
+        auto *form = qobject_cast<TMessageForm *>(modal);
+        message = form ? form->Message->text() : QString();
+        qobject_cast<QDialog *>(modal)->done(0);
+    });
+    const QString unwritable = folder.filePath(QStringLiteral("missing/log.txt"));
+    window.saveTo(unwritable);
+    QFile probe(unwritable);
+    QVERIFY(!probe.open(QIODevice::WriteOnly));
+    QCOMPARE(message, probe.errorString());
+}

@@ -1,0 +1,119 @@
+#include "MainWindowToolsTests.h"
+
+#include "BoardRig.h"
+#include "ModalHelper.h"
+#include "app/Eval836Main.h"
+#include "link/Comm32.h"
+#include "registers/RegisterMap.h"
+#include "registers/RegisterPage.h"
+#include "sim/PtyBoardServer.h"
+#include "tools/LinkLogWindow.h"
+#include "tools/ScopeWindow.h"
+#include "widgets/IntSpinEdit.h"
+#include "widgets/KRVLMsgBox.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+struct Sample {
+    double timeMs;
+    long long value;
+};
+
+// The samples of one column of the scope's CSV.
+std::vector<Sample> column(const QByteArray &csv, const QString &name)
+{
+    const QList<QByteArray> lines = csv.trimmed().split('\n');
+    const int index = int(QString::fromUtf8(lines.first().trimmed()).split(QLatin1Char(',')).indexOf(name));
+    std::vector<Sample> samples;
+    for (qsizetype i = 1; index > 0 && i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].trimmed().split(',');
+        if (index < fields.size() && !fields[index].isEmpty())
+            samples.push_back({fields[0].toDouble(), fields[index].toLongLong()});
+    }
+    return samples;
+}
+
+} // namespace
+
+void TestMainWindowTools::captureOnSendRecordsTheMove()
+{
+    BoardRig rig;
+    QVERIFY2(rig.start(), qPrintable(rig.board.errorString()));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
+    rig.board.withModel([](BoardModel &model) { model.setReg(Reg::V_MAX, 2000); }); // 1000 steps in 500 ms
+
+    QTest::mouseClick(rig.form->BtnScope, Qt::LeftButton);
+    ScopeWindow *scope = rig.form->scope();
+    QVERIFY(scope && scope->isVisible());
+    scope->EditCaptureSeconds->setValue(1.0);
+    scope->CheckCaptureOnSend->setChecked(true);
+
+    auto *page = rig.form->RegisterPages[PageRampGen];
+    page->findChild<QGroupBox *>("RGRampRegisters")->findChildren<QRadioButton *>().at(8)->click();
+    rig.form->findChild<IntSpinEdit *>("EditXTarget")->setValue(1000);
+    QTest::mouseClick(rig.form->BtnSend, Qt::LeftButton); // returns when the capture has ended
+
+    QVERIFY(!scope->captureOnSendArmed());
+    QVERIFY(rig.form->TimerActions->isActive()); // the poll runs again
+    const std::vector<Sample> x = column(scope->csv(), QStringLiteral("X_ACTUAL"));
+    QVERIFY2(x.size() > 100, qPrintable(QString::number(x.size())));
+    // Time 0 is the send: the first sample comes within a few exchanges, the motor barely moved.
+    QVERIFY2(x.front().timeMs < 50 && x.front().value < 200, qPrintable(QString::number(x.front().value)));
+    QVERIFY(x.back().timeMs < 1000);
+    QCOMPARE(x.back().value, 1000LL);
+    bool between = false;
+    for (size_t i = 1; i < x.size(); ++i) {
+        QVERIFY(x[i].timeMs > x[i - 1].timeMs);
+        QVERIFY(x[i].value >= x[i - 1].value);
+        between = between || (x[i].value > 200 && x[i].value < 800);
+    }
+    QVERIFY(between);
+}
+
+void TestMainWindowTools::failedCaptureSaysCommunicationError()
+{
+    BoardRig rig;
+    QVERIFY2(rig.start(), qPrintable(rig.board.errorString()));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
+    QTest::mouseClick(rig.form->BtnScope, Qt::LeftButton);
+    ScopeWindow *scope = rig.form->scope();
+    scope->EditCaptureSeconds->setValue(5.0);
+
+    QString message;
+    const auto watch = onNextModal([&message](QWidget *modal) {
+        if (auto *box = qobject_cast<TMessageForm *>(modal))
+            message = box->Message->text();
+        modal->close();
+    });
+    rig.board.dropEvery(40); // a capture reads far more than that in its first second
+    QTest::mouseClick(scope->BtnCapture, Qt::LeftButton); // returns when the capture has ended
+    rig.board.dropEvery(0);
+
+    QCOMPARE(message, QStringLiteral("Communication error!"));
+    QVERIFY(scope->BtnCapture->isEnabled());
+    QVERIFY(rig.form->TimerActions->isActive()); // the poll runs again
+    const std::vector<Sample> x = column(scope->csv(), QStringLiteral("X_ACTUAL"));
+    QVERIFY(!x.empty() && x.back().timeMs < 1500); // what came before the lost reply stays
+}
+
+void TestMainWindowTools::linkLogRecordsFromItsFirstOpening()
+{
+    BoardRig rig;
+    QVERIFY2(rig.start(), qPrintable(rig.board.errorString()));
+    QTest::mouseClick(rig.form->BtnLinkLog, Qt::LeftButton);
+    LinkLogWindow *log = rig.form->linkLogWindow();
+    QVERIFY(log && log->isVisible());
+    auto *table = log->findChild<QTableView *>(QStringLiteral("LogTable"));
+    QVERIFY(table);
+    // The poll's requests and replies come in as rows.
+    QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() > 20, 5000);
+}

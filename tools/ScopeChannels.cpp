@@ -1,0 +1,105 @@
+#include "tools/ScopeChannels.h"
+
+#include "registers/RegisterText.h"
+#include "registers/StatusPoll.h"
+
+#include <QLocale>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Distinct on the chart's white background, strongest first.
+constexpr std::array<uint32_t, 12> kPalette{0x1F77B4, 0xD62728, 0x2CA02C, 0xFF7F0E, 0x9467BD, 0x8C564B,
+                                            0xE377C2, 0x7F7F7F, 0xBCBD22, 0x17BECF, 0x000080, 0x800000};
+
+// A register that the poll shows as a plain number, not as bits, LEDs or texts.
+bool isPolledNumber(const PollEntry &entry)
+{
+    if (entry.Group < 0 || entry.Decoder != PollDecoder::None || !entry.Display)
+        return false;
+    const RegisterInfo &reg = RegisterAt(entry.Address);
+    return reg.binaryDigits == 0 && reg.bits.empty();
+}
+
+} // namespace
+
+uint32_t ChannelColour(int index)
+{
+    return kPalette[size_t(index) % kPalette.size()];
+}
+
+ScopeChannels::ScopeChannels()
+{
+    for (const PollEntry &entry : PollTable()) {
+        if (!isPolledNumber(entry))
+            continue;
+        const bool shown = entry.Address == Reg::X_ACTUAL || entry.Address == Reg::V_ACTUAL;
+        m_channels.push_back(
+            {entry.Address, ReadName(RegisterAt(entry.Address)), shown, ChannelColour(count()), 1});
+    }
+}
+
+int ScopeChannels::indexOf(uint8_t address) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (m_channels[size_t(i)].address == address)
+            return i;
+    return -1;
+}
+
+QString ScopeChannels::add(QStringView text)
+{
+    const RegisterInfo *reg = FindRegister(text.trimmed());
+    if (!reg)
+        return QStringLiteral("%1 is no register").arg(text.trimmed());
+    if (const QString why = WhyNotReadable(*reg); !why.isEmpty())
+        return why;
+    if (indexOf(reg->address) >= 0)
+        return QStringLiteral("%1 is already a channel").arg(ReadName(*reg));
+    m_channels.push_back({reg->address, ReadName(*reg), true, ChannelColour(count()), 1});
+    return {};
+}
+
+QStringList ScopeChannels::addableNames() const
+{
+    QStringList names;
+    for (const RegisterInfo &reg : Registers()) {
+        // STALL_THRESH and STALL_VALUE share an address and are read as STALL_VALUE.
+        if (WhyNotReadable(reg).isEmpty() && indexOf(reg.address) < 0 && !names.contains(ReadName(reg)))
+            names << ReadName(reg);
+    }
+    return names;
+}
+
+std::vector<uint8_t> ScopeChannels::shownAddresses() const
+{
+    std::vector<uint8_t> addresses;
+    for (const ScopeChannel &channel : m_channels)
+        if (channel.shown)
+            addresses.push_back(channel.address);
+    return addresses;
+}
+
+std::optional<double> ReadScaleFactor(QStringView text)
+{
+    bool ok = false;
+    const double scale = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(scale) || scale == 0)
+        return std::nullopt;
+    return scale;
+}
+
+QString ScaleFactorText(double scale)
+{
+    return QString::number(scale, 'g', QLocale::FloatingPointShortest);
+}
+
+QString CursorReadout(double timeMs, const std::vector<ReadoutValue> &values)
+{
+    QString text = QStringLiteral("t = %1 s").arg(QString::number(timeMs / 1000, 'f', 3));
+    for (const ReadoutValue &value : values)
+        text += QStringLiteral("   %1 = %2").arg(value.name, value.value ? QString::number(*value.value)
+                                                                         : QStringLiteral("\u2013"));
+    return text;
+}
