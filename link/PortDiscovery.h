@@ -2,15 +2,17 @@
 // their USB device description, sorted, with the board's port to preselect.
 #pragma once
 
+#include "link/BoardUsbIds.h"
 #include "link/SystemRegistry.h"
 
 #include <QList>
 #include <array>
 #include <cstdint>
 
-// The evaluation board's USB identity: its vendor ID and the product IDs of its two variants.
-inline constexpr uint16_t BoardVendorId = 0x1209;
-inline constexpr std::array<uint16_t, 2> BoardProductIds{0x8360, 0x8361};
+// The evaluation board's USB identity: its vendor ID and the product IDs of its variants (the
+// build's defaults are in link/BoardUsbIds.h).
+inline constexpr uint16_t BoardVendorId = DefaultBoardVendorId;
+inline constexpr auto BoardProductIds = DefaultBoardProductIds;
 
 // True when a USB device instance path names the board: "VID_" + the vendor ID and "PID_" + one
 // of the product IDs, as four upper-case hex digits, in any letter case in the path.
