@@ -4,7 +4,9 @@
 #include "link/BoardLink.h"
 #include "link/Comm32.h"
 #include "link/PortDiscovery.h"
+#include "link/DeviceWatch.h"
 #include "link/PortNames.h"
+#include "link/PortSelection.h"
 #include "ram/RamPage.h"
 #include "ram/RamTransfer.h"
 #include "registers/PollDecoders.h"
@@ -18,6 +20,8 @@
 #include "widgets/KRVLMsgBox.h"
 #include "widgets/LedLittle.h"
 #include "widgets/NumberFormat.h"
+#include "widgets/PortComboBox.h"
+#include "widgets/RememberedSettings.h"
 #include "widgets/WindowPlacement.h"
 
 #include <QCheckBox>
@@ -122,7 +126,9 @@ void TFormEval836Main::buildOutline()
     SetApplicationMainWindow(this);
 
     GrpInterface = place(new QGroupBox(QStringLiteral(" Interface "), this), "GrpInterface", 8, 8, 417, 89);
-    CbComPort = place(new QComboBox(GrpInterface), "CbComPort", 97, 24, 224, 21);
+    auto *ports = new PortComboBox(GrpInterface);
+    CbComPort = place(ports, "CbComPort", 97, 24, 224, 21);
+    connect(ports, &PortComboBox::aboutToShowPopup, this, [this] { RunHandler([this] { refreshPorts(); }); });
     BtnOpen = place(new QPushButton(QStringLiteral("&Open"), GrpInterface), "BtnOpen", 16, 22, 75, 25);
     BtnClose = place(new QPushButton(QStringLiteral("&Close"), GrpInterface), "BtnClose", 327, 22, 75, 25);
     BtnClose->setEnabled(false);
@@ -179,6 +185,7 @@ void TFormEval836Main::FormCreate(const PortDiscoverer &discoverPorts)
     FixNumberFormat();
     setLocale(ProgramNumberLocale()); // controls built before the format was fixed follow it too
     wirePollTable();
+    m_discoverPorts = discoverPorts;
     listPorts(discoverPorts ? discoverPorts() : QStringList());
     showPageSilently(PageRampGen);
     RegisterPages[PageRampGen]->Select(); // its first register and telegram
@@ -279,10 +286,15 @@ void TFormEval836Main::BtnOpenClick()
 {
     const QString device = DeviceOfListedPort(CbComPort->currentText());
     if (!m_port->open(device)) {
-        ShowMessageBox(QStringLiteral("Could not open port \"%1\"!").arg(device), MessageKind::Error,
-                       ButtonSet({MessageButton::OK}), 0);
+        QString message = CouldNotOpenPortText(device);
+        if (const auto *serial = qobject_cast<const Comm32 *>(m_port))
+            message += QLatin1Char('\r') + PortOpenFailureText(serial->lastOpenFailure());
+        ShowMessageBox(message, MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
         return;
     }
+    m_lostItem.clear();
+    if (m_remembered)
+        m_remembered->setLastPort(ExtractField(CbComPort->currentText(), QStringLiteral(" "), 1));
     BtnOpen->setEnabled(false);
     CbComPort->setEnabled(false);
     BtnClose->setEnabled(true);
@@ -318,6 +330,7 @@ void TFormEval836Main::portLost()
     if (!m_port->isOpen())
         return;
     m_lostDuringOperation = m_link->operationRunning();
+    m_lostItem = CbComPort->currentText();
     BtnCloseClick();
     StaticConnection->setText(CommunicationError);
 }
@@ -341,6 +354,7 @@ void TFormEval836Main::closeEvent(QCloseEvent *event)
     // window and lets go of the port.
     if (m_link->operationRunning())
         BtnCloseClick();
+    storeRemembered();
     QWidget::closeEvent(event);
 }
 
@@ -511,11 +525,89 @@ void TFormEval836Main::BtnRAMWriteClick()
 
 void TFormEval836Main::BtnRAMCalculateClick()
 {
-    if (!m_calculator)
+    if (!m_calculator) {
         m_calculator = new TFormEval836Calculate(this);
+        if (m_remembered)
+            if (const std::optional<CalculatorFields> fields = m_remembered->calculator())
+                m_calculator->setFields(*fields);
+    }
     m_calculator->show();
     m_calculator->raise();
     m_calculator->activateWindow();
+}
+
+void TFormEval836Main::rememberIn(QSettings &settings)
+{
+    m_remembered = std::make_unique<RememberedSettings>(settings);
+    m_reopenWithoutAsking = m_remembered->reopenWithoutAsking();
+    if (const QString port = m_remembered->lastPort(); !port.isEmpty() && CbComPort->count() > 0) {
+        QStringList items;
+        for (int i = 0; i < CbComPort->count(); ++i)
+            items << CbComPort->itemText(i);
+        CbComPort->setCurrentIndex(KeptSelection(items, port));
+    }
+    TabRAMPage->setFolder(m_remembered->ramFolder());
+    // Where the user left the window, when that is still on a screen.
+    if (const std::optional<QPoint> position = m_remembered->windowPosition())
+        if (QGuiApplication::screenAt(*position + QPoint(ClientWidth / 2, 16))) {
+            CancelCentring(this);
+            move(*position);
+        }
+}
+
+void TFormEval836Main::storeRemembered()
+{
+    if (!m_remembered)
+        return;
+    m_remembered->setWindowPosition(pos());
+    m_remembered->setRamFolder(TabRAMPage->folder());
+    if (m_calculator)
+        m_remembered->setCalculator(m_calculator->fields());
+}
+
+void TFormEval836Main::watchDevices(const QString &folder)
+{
+    auto *watch = new DeviceWatch(folder, 2000, this);
+    connect(watch, &DeviceWatch::devicesChanged, this, [this] { RunHandler([this] { refreshPorts(); }); });
+}
+
+void TFormEval836Main::refreshPorts()
+{
+    if (m_port->isOpen() || !m_discoverPorts)
+        return;
+    const QStringList ports = m_discoverPorts();
+    QStringList shown;
+    for (int i = 0; i < CbComPort->count(); ++i)
+        shown << CbComPort->itemText(i);
+    if (ports != shown) {
+        const QString selected = CbComPort->currentText();
+        CbComPort->clear();
+        CbComPort->addItems(ports);
+        CbComPort->setCurrentIndex(KeptSelection(ports, selected));
+    }
+    if (const int returned = ReturnedItem(ports, m_lostItem); returned >= 0) {
+        m_lostItem.clear();
+        offerReopen(returned);
+    }
+}
+
+void TFormEval836Main::offerReopen(int index)
+{
+    CbComPort->setCurrentIndex(index);
+    if (!m_reopenWithoutAsking) {
+        const int answer = ShowMessageBox(QStringLiteral("The board is back on \"%1\".\rReopen the port?")
+                                              .arg(DeviceOfListedPort(CbComPort->currentText())),
+                                          MessageKind::Confirmation,
+                                          ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::YesToAll}), 0);
+        if (answer == MessageButtonResult(MessageButton::YesToAll)) {
+            m_reopenWithoutAsking = true;
+            if (m_remembered)
+                m_remembered->setReopenWithoutAsking(true);
+        } else if (answer != MessageButtonResult(MessageButton::Yes)) {
+            return;
+        }
+    }
+    BtnOpenClick();
 }
 
 void TFormEval836Main::BtnScopeClick()

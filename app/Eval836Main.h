@@ -20,6 +20,9 @@ class BytePort;
 class LinkLog;
 class LinkLogWindow;
 class QElapsedTimer;
+class QSettings;
+class RememberedSettings;
+struct CalculatorFields;
 class ScopeWindow;
 class MillisecondClock;
 class QCheckBox;
@@ -101,6 +104,16 @@ public:
     // log records every frame from its first opening on.
     void BtnScopeClick();
     void BtnLinkLogClick();
+
+    // Remembers the last port, the RAM folder, the calculator's fields and the window's position
+    // in settings from now on, and takes what they hold now. Without it nothing is remembered.
+    void rememberIn(QSettings &settings);
+    // Reads the port list again when devices come or go in folder ("/dev"); see DeviceWatch.
+    void watchDevices(const QString &folder);
+    // Reads the port list again while the port is closed, keeping the selection where it is still
+    // listed; a board lost while open that is listed again is offered for reopening (or reopened,
+    // once the user said so for good).
+    void refreshPorts();
     ScopeWindow *scope() const { return m_scope; }
     LinkLogWindow *linkLogWindow() const { return m_linkLogWindow; }
 
@@ -161,6 +174,12 @@ private:
     std::unique_ptr<LinkLog> m_linkLog;
     LinkLogWindow *m_linkLogWindow = nullptr;
     bool m_captureStopRequested = false;
+    PortDiscoverer m_discoverPorts;
+    std::unique_ptr<RememberedSettings> m_remembered;
+    QString m_lostItem; // the list item of a port lost while open, until it is back
+    bool m_reopenWithoutAsking = false;
+    void offerReopen(int index);
+    void storeRemembered();
     bool m_sendAllowed = false;
     mutable QHash<const char *, QWidget *> m_controls;
 };

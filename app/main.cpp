@@ -6,9 +6,11 @@
 #include "link/PlatformPorts.h"
 #include "link/PortNames.h"
 #include "widgets/Application.h"
+#include "widgets/RememberedSettings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSettings>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -73,6 +75,14 @@ int main(int argc, char *argv[])
 #endif
 
     TFormEval836Main window(nullptr, nullptr, [extraPorts] { return DiscoverPlatformPorts(extraPorts); });
+    // The platform's usual place: on Linux ~/.config/krv836/krv836-eval.conf.
+    QSettings settings(QString::fromLatin1(SettingsOrganisation), QString::fromLatin1(SettingsApplication));
+    window.rememberIn(settings);
+#if defined(Q_OS_LINUX)
+    window.watchDevices(QStringLiteral("/dev"));
+#else
+    window.watchDevices(QString());
+#endif
     window.show();
     return app.exec();
 }

@@ -5,6 +5,8 @@
 #include "widgets/WindowPlacement.h"
 #include "widgets/Eval836Utils.h"
 #include "widgets/FloatSpinEdit.h"
+#include "widgets/FloatSpinText.h"
+#include "widgets/SpinEditText.h"
 #include "widgets/IntSpinEdit.h"
 #include "widgets/KRVLMsgBox.h"
 
@@ -168,6 +170,39 @@ void TFormEval836Calculate::finishRun(const WaveRunOutcome &outcome)
     else if (parentWidget())
         QCoreApplication::postEvent(parentWidget(), new QEvent(RamCalculatedEvent));
     PBGraph->update();
+}
+
+CalculatorFields TFormEval836Calculate::fields() const
+{
+    CalculatorFields fields;
+    for (size_t k = 0; k < 3; ++k) {
+        fields.cosine[k] = CbSinCos[k]->currentIndex() == 1;
+        fields.amplitude[k] = EditA[k]->text();
+        fields.frequency[k] = EditC[k]->text();
+    }
+    fields.autoscale = CheckAutoscale->isChecked();
+    fields.scale = EditFactor->text();
+    fields.offset = EditOffset->text();
+    fields.expression = EditExpression->text();
+    return fields;
+}
+
+void TFormEval836Calculate::setFields(const CalculatorFields &fields)
+{
+    const auto setNumber = [](TFloatSpinEdit *edit, const QString &text) {
+        if (!text.isEmpty())
+            edit->setValue(FloatSpinValue(text));
+    };
+    for (size_t k = 0; k < 3; ++k) {
+        CbSinCos[k]->setCurrentIndex(fields.cosine[k] ? 1 : 0);
+        setNumber(EditA[k], fields.amplitude[k]);
+        setNumber(EditC[k], fields.frequency[k]);
+    }
+    CheckAutoscale->setChecked(fields.autoscale);
+    setNumber(EditFactor, fields.scale);
+    if (!fields.offset.isEmpty())
+        EditOffset->setValue(SpinEditValue(fields.offset, EditOffset->MinValue(), EditOffset->MaxValue()));
+    EditExpression->setText(fields.expression);
 }
 
 QString TFormEval836Calculate::HelpText()

@@ -5,6 +5,7 @@
 
 #include "calc/Waveform.h"
 #include "calc/WaveformRun.h"
+#include "widgets/RememberedSettings.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -52,6 +53,10 @@ public:
     void BtnCalculateExpressionClick();
     void BtnHelpClick();
     void PBGraphPaint(class QPainter &painter) const;
+
+    // The fields as they show, and set from texts (an empty text leaves its field as it is).
+    CalculatorFields fields() const;
+    void setFields(const CalculatorFields &fields);
 
     // The help text: four lines separated by a carriage return alone.
     static QString HelpText();

@@ -54,7 +54,8 @@ void BoardSession::open()
         return;
     m_device = chooseDevice();
     if (!m_port.open(m_device))
-        throw CtlFailure{ExitBoard, QStringLiteral("Could not open port \"%1\"! %2").arg(m_device, m_port.errorString())};
+        throw CtlFailure{ExitBoard, CouldNotOpenPortText(m_device) + QLatin1Char(' ')
+                                        + PortOpenFailureText(m_port.lastOpenFailure())};
     m_link.connectionOpened();
     // Every exchange is the command's own: the link runs one operation, as a click would.
     m_link.beginOperation();

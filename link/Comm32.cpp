@@ -48,8 +48,11 @@ bool Comm32::open(const QString &device)
     m_port->setParity(QSerialPort::NoParity);
     m_port->setStopBits(QSerialPort::OneStop);
     m_port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!m_port->open(QIODevice::ReadWrite))
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        recordOpenFailure(device);
         return false;
+    }
+    m_lastOpenFailure = {};
     m_lostReported = false;
     m_dataTerminalReady = true;
     m_requestToSend = true;
@@ -57,6 +60,14 @@ bool Comm32::open(const QString &device)
     m_port->setRequestToSend(m_requestToSend);
     m_port->clear(); // bytes left over from an earlier session are not replies
     return true;
+}
+
+void Comm32::recordOpenFailure(const QString &device)
+{
+    m_lastOpenFailure.systemText = m_port->errorString();
+    m_lastOpenFailure.reason = ClassifyPortOpenFailure(m_port->error(), m_lastOpenFailure.systemText);
+    m_lastOpenFailure.deviceGroup
+        = m_lastOpenFailure.reason == PortOpenReason::PermissionDenied ? DeviceAccessGroup(device) : QString();
 }
 
 QString Comm32::errorString() const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "link/BytePort.h"
+#include "link/PortOpenFailure.h"
 
 class QSerialPort;
 
@@ -25,6 +26,9 @@ public:
     QString DeviceName;
     // Why the last open failed, or what went wrong last, in the system's words.
     QString errorString() const;
+    // Why the last open failed, sorted into a reason with its fix; meaningful only after open()
+    // returned false.
+    PortOpenFailure lastOpenFailure() const { return m_lastOpenFailure; }
 
     // DTR and RTS as this port set them on opening. QSerialPort asks the driver for the modem
     // lines rather than holding them, and a pseudo-terminal has none to report.
@@ -33,8 +37,10 @@ public:
 
 private:
     void portError(int error);
+    void recordOpenFailure(const QString &device);
 
     QSerialPort *m_port;
+    PortOpenFailure m_lastOpenFailure;
     bool m_lostReported = false;
     bool m_dataTerminalReady = false;
     bool m_requestToSend = false;

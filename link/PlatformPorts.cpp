@@ -13,9 +13,12 @@ QStringList DiscoverPlatformPorts(const QStringList &extraPorts)
 #if defined(Q_OS_WIN)
     const WindowsRegistry registry;
     const WindowsDeviceProbe probe;
+    // Windows grants serial ports to every user; a port another program holds shows in the probe.
+    const AccessCheck mayOpen = [](const QString &) { return true; };
 #else
     const SysfsRegistry registry;
     const PosixDeviceProbe probe;
+    const AccessCheck mayOpen = PosixMayOpen;
 #endif
-    return DiscoverPorts(registry, probe, PlatformPortNaming(), extraPorts);
+    return DiscoverPorts(registry, probe, PlatformPortNaming(), BoardIdentityInForce(), mayOpen, extraPorts);
 }

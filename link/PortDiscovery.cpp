@@ -51,7 +51,7 @@ QStringList probedPorts(const DeviceProbe &probe, const PortNaming &naming)
 }
 
 // "port description" for each instance of the board's USB serial driver that can be labelled.
-QStringList boardLabels(const SystemRegistry &registry)
+QStringList boardLabels(const SystemRegistry &registry, const BoardIdentity &board)
 {
     QStringList labels;
     const auto instances = descend(registry, {QStringLiteral("SYSTEM"), QStringLiteral("CurrentControlSet"),
@@ -65,7 +65,7 @@ QStringList boardLabels(const SystemRegistry &registry)
         if (!isIndex)
             continue;
         const QString path = instances->textValue(name);
-        if (!IsBoardDevice(path))
+        if (!IsBoardDevice(path, board))
             continue;
         const auto instance = descend(registry, {QStringLiteral("SYSTEM"), QStringLiteral("CurrentControlSet"),
                                                  QStringLiteral("Enum"), path});
@@ -83,16 +83,21 @@ QStringList boardLabels(const SystemRegistry &registry)
 
 } // namespace
 
-bool IsBoardDevice(const QString &Path)
+bool IsBoardDevice(const QString &Path, const BoardIdentity &board)
 {
     QString upper = Path;
     for (QChar &c : upper)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             c = QChar(c.unicode() - 'a' + 'A');
-    if (!upper.contains(QStringLiteral("VID_") + hex4(BoardVendorId)))
+    if (!upper.contains(QStringLiteral("VID_") + hex4(board.vendorId)))
         return false;
-    return std::any_of(BoardProductIds.begin(), BoardProductIds.end(),
+    return std::any_of(board.productIds.begin(), board.productIds.end(),
                        [&upper](uint16_t id) { return upper.contains(QStringLiteral("PID_") + hex4(id)); });
+}
+
+bool IsBoardDevice(const QString &Path)
+{
+    return IsBoardDevice(Path, BoardIdentityInForce());
 }
 
 PortNaming PlatformPortNaming()
@@ -106,7 +111,7 @@ PortNaming PlatformPortNaming()
 }
 
 QStringList DiscoverPorts(const SystemRegistry &registry, const DeviceProbe &probe, const PortNaming &naming,
-                          const QStringList &extraPorts)
+                          const BoardIdentity &board, const AccessCheck &mayOpen, const QStringList &extraPorts)
 {
     QStringList ports = serialPortMap(registry, naming);
     if (ports.isEmpty())
@@ -118,7 +123,7 @@ QStringList DiscoverPorts(const SystemRegistry &registry, const DeviceProbe &pro
     std::stable_sort(ports.begin(), ports.end(),
                      [&order](const QString &a, const QString &b) { return order.compare(a, b) < 0; });
 
-    for (const QString &label : boardLabels(registry)) {
+    for (const QString &label : boardLabels(registry, board)) {
         const QString port = ExtractField(label, QStringLiteral(" "), 1);
         for (QString &entry : ports)
             if (entry.compare(port, Qt::CaseInsensitive) == 0) {
@@ -126,6 +131,11 @@ QStringList DiscoverPorts(const SystemRegistry &registry, const DeviceProbe &pro
                 break;
             }
     }
+
+    // Listed all the same: the user learns which port it is and why it will not open.
+    for (QString &entry : ports)
+        if (!mayOpen(DeviceOfListedPort(entry)))
+            entry += QStringLiteral(" (no permission)");
     return ports;
 }
 

@@ -1,22 +1,21 @@
 // Port discovery: the serial ports of the system, the evaluation board's ports labelled with
-// their USB device description, sorted, with the board's port to preselect.
+// their USB device description, ports the user may not open marked, sorted, with the board's
+// port to preselect.
 #pragma once
 
-#include "link/BoardUsbIds.h"
+#include "link/BoardIdentity.h"
 #include "link/SystemRegistry.h"
 
-#include <QList>
-#include <array>
-#include <cstdint>
-
-// The evaluation board's USB identity: its vendor ID and the product IDs of its variants (the
-// build's defaults are in link/BoardUsbIds.h).
-inline constexpr uint16_t BoardVendorId = DefaultBoardVendorId;
-inline constexpr auto BoardProductIds = DefaultBoardProductIds;
+#include <functional>
 
 // True when a USB device instance path names the board: "VID_" + the vendor ID and "PID_" + one
 // of the product IDs, as four upper-case hex digits, in any letter case in the path.
+bool IsBoardDevice(const QString &Path, const BoardIdentity &board);
+// The same with the identity in force (BoardIdentityInForce).
 bool IsBoardDevice(const QString &Path);
+
+// Whether the current user may open a device for reading and writing.
+using AccessCheck = std::function<bool(const QString &device)>;
 
 // How the platform names serial ports.
 struct PortNaming {
@@ -27,8 +26,12 @@ struct PortNaming {
 PortNaming PlatformPortNaming();
 
 // The port list: the serial port map (or, when it is empty, the ports that answer the probe),
-// together with extraPorts, sorted as text ignoring case, the board's ports labelled.
+// together with extraPorts, sorted as text ignoring case, the ports of the board (as identified
+// by board) labelled, and every item whose device mayOpen refuses marked after its label:
+// "ttyUSB0 Eval-836 board (no permission)". The port name stays the text before the first
+// blank, and the board's item still contains "Eval-836".
 QStringList DiscoverPorts(const SystemRegistry &registry, const DeviceProbe &probe, const PortNaming &naming,
+                          const BoardIdentity &board, const AccessCheck &mayOpen,
                           const QStringList &extraPorts = {});
 
 // The item to select: the last one containing "Eval-836", else 0; -1 for an empty list.

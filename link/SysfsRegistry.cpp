@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,6 +30,27 @@ QString usbDeviceOf(const QString &deviceLink, const QString &root)
         directory = QFileInfo(directory).path();
     }
     return {};
+}
+
+// "ttyS" and a number: the PC's legacy UART names, placeholders unless a UART is found.
+bool isLegacyUartName(const QString &tty)
+{
+    const QString number = tty.mid(4);
+    return tty.startsWith(QStringLiteral("ttyS")) && !number.isEmpty()
+        && std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// The listing rule of the header: a device, and a UART type other than 0 where there is a type.
+bool isSerialHardware(const QString &ttyClass, const QString &tty)
+{
+    const QString directory = ttyClass + QLatin1Char('/') + tty;
+    if (!QFileInfo::exists(directory + QStringLiteral("/device")))
+        return false; // virtual consoles and pseudo-terminals have no device
+    if (!QFileInfo::exists(directory + QStringLiteral("/type")))
+        return !isLegacyUartName(tty);
+    bool isNumber = false;
+    const int type = readAttribute(directory, QStringLiteral("type")).toInt(&isNumber);
+    return isNumber && type != 0;
 }
 
 // A key of the answered tree: its values and its subkeys by name.
@@ -73,10 +95,10 @@ SysfsRegistry::SysfsRegistry(const QString &sysfsRoot)
     const QDir ttyClass(sysfsRoot + QStringLiteral("/class/tty"));
     QMap<QString, int> instancesUsed;
     for (const QString &tty : ttyClass.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
-        const QString deviceLink = ttyClass.filePath(tty) + QStringLiteral("/device");
-        if (!QFileInfo::exists(deviceLink))
-            continue; // virtual consoles and pseudo-terminals have no device
+        if (!isSerialHardware(ttyClass.path(), tty))
+            continue;
         m_ttys << tty;
+        const QString deviceLink = ttyClass.filePath(tty) + QStringLiteral("/device");
         const QString usb = usbDeviceOf(deviceLink, root);
         if (usb.isEmpty())
             continue;
@@ -118,12 +140,24 @@ std::unique_ptr<RegistryKey> SysfsRegistry::localMachine() const
     return std::make_unique<NodeKey>(root);
 }
 
+PosixDeviceProbe::PosixDeviceProbe(const QString &sysfsRoot)
+    : m_ttyClass(sysfsRoot + QStringLiteral("/class/tty"))
+{
+}
+
 ProbeResult PosixDeviceProbe::probe(const QString &device) const
 {
+    if (!isSerialHardware(m_ttyClass, QFileInfo(device).fileName()))
+        return ProbeResult::Failed;
     const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd >= 0) {
         ::close(fd);
         return ProbeResult::Opened;
     }
     return errno == EACCES || errno == EBUSY ? ProbeResult::AccessDenied : ProbeResult::Failed;
+}
+
+bool PosixMayOpen(const QString &device)
+{
+    return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0;
 }

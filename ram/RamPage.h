@@ -53,13 +53,17 @@ public:
     void loadFile(const QString &path);
     void saveFile(const QString &path);
 
+    // Where the file dialogs open: the folder used last.
+    const QString &folder() const { return m_folder; }
+    void setFolder(const QString &folder) { m_folder = folder; }
+
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
     void showTransfer();
 
-    QString m_folder; // where the file dialogs open: the folder used last in this run
+    QString m_folder;
     DisplayRate m_transferRate;
     QList<std::pair<int, uint16_t>> m_entriesRead; // not shown yet
     int m_progress = 0;

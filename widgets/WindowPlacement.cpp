@@ -51,6 +51,11 @@ QPoint FrameCentre(const QWidget *window)
 
 void CentreFrameOn(QWidget *window, const std::function<QPoint()> &centre)
 {
-    delete window->findChild<FramePlacer *>(QStringLiteral("FramePlacer"), Qt::FindDirectChildrenOnly);
+    CancelCentring(window);
     new FramePlacer(window, centre);
+}
+
+void CancelCentring(QWidget *window)
+{
+    delete window->findChild<FramePlacer *>(QStringLiteral("FramePlacer"), Qt::FindDirectChildrenOnly);
 }

@@ -17,3 +17,5 @@ QPoint FrameCentre(const QWidget *window);
 // Centres window's frame on centre(). The window system frames a window only once it is shown,
 // so it is placed now by what is known, and placed once more when its frame appears.
 void CentreFrameOn(QWidget *window, const std::function<QPoint()> &centre);
+// Cancels a centring still to come: the window goes where it is put instead.
+void CancelCentring(QWidget *window);

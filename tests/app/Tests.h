@@ -109,3 +109,13 @@ class TestSerialSettings : public QObject {
 private slots:
     void openSetsTheBoardsLine();
 };
+
+// The main window as a desktop program: its port list follows the devices, a lost board is
+// offered back, and what the user set is remembered between runs.
+class TestDesktopBehaviour : public QObject {
+    Q_OBJECT
+private slots:
+    void portListFollowsDevices();
+    void lostBoardIsOfferedBack();
+    void settingsCarryOverToTheNextRun();
+};

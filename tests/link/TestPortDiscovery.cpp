@@ -16,6 +16,8 @@ const QString kSerialMap = QStringLiteral("HARDWARE\\DEVICEMAP\\SERIALCOMM");
 const QString kUsbser = QStringLiteral("SYSTEM\\CurrentControlSet\\Services\\usbser\\Enum");
 const QString kEnum = QStringLiteral("SYSTEM\\CurrentControlSet\\Enum\\");
 const QString kBoard = QStringLiteral("USB\\VID_1209&PID_8360\\5&2A1B");
+const BoardIdentity kDefaultBoard = DefaultBoardIdentity();
+const AccessCheck kAnyone = [](const QString &) { return true; };
 
 void addPorts(MemoryRegistry &registry, const QStringList &ports)
 {
@@ -43,11 +45,11 @@ void TestPortDiscovery::portMapSortedAndFiltered()
     addPorts(registry, {QStringLiteral("COM2"), QStringLiteral("COM10"), QStringLiteral("com5"),
                         QStringLiteral("COM1"), QStringLiteral("LPT1")});
     MemoryProbe probe;
-    QCOMPARE(DiscoverPorts(registry, probe, kWindows),
+    QCOMPARE(DiscoverPorts(registry, probe, kWindows, kDefaultBoard, kAnyone),
              (QStringList{QStringLiteral("COM1"), QStringLiteral("COM10"), QStringLiteral("COM2")}));
     QVERIFY(probe.asked.isEmpty());
     // Ports added on the command line join before the sort.
-    QCOMPARE(DiscoverPorts(registry, probe, kWindows, {QStringLiteral("COM15 Eval-836 sim")}),
+    QCOMPARE(DiscoverPorts(registry, probe, kWindows, kDefaultBoard, kAnyone, {QStringLiteral("COM15 Eval-836 sim")}),
              (QStringList{"COM1", "COM10", "COM15 Eval-836 sim", "COM2"}));
 }
 
@@ -57,7 +59,8 @@ void TestPortDiscovery::probingOnlyWithoutMap()
     MemoryProbe probe;
     probe.present = {QStringLiteral("\\\\.\\COM3")};
     probe.inUse = {QStringLiteral("\\\\.\\COM12")};
-    QCOMPARE(DiscoverPorts(noMap, probe, kWindows), (QStringList{QStringLiteral("COM12"), QStringLiteral("COM3")}));
+    QCOMPARE(DiscoverPorts(noMap, probe, kWindows, kDefaultBoard, kAnyone),
+             (QStringList{QStringLiteral("COM12"), QStringLiteral("COM3")}));
     QCOMPARE(probe.asked.size(), 255);
     QCOMPARE(probe.asked.first(), QStringLiteral("\\\\.\\COM1"));
     QCOMPARE(probe.asked.last(), QStringLiteral("\\\\.\\COM255"));
@@ -66,28 +69,35 @@ void TestPortDiscovery::probingOnlyWithoutMap()
     MemoryRegistry lowerCase;
     addPorts(lowerCase, {QStringLiteral("com7")});
     probe.asked.clear();
-    QCOMPARE(DiscoverPorts(lowerCase, probe, kWindows).size(), 2);
+    QCOMPARE(DiscoverPorts(lowerCase, probe, kWindows, kDefaultBoard, kAnyone).size(), 2);
     QCOMPARE(probe.asked.size(), 255);
 }
 
 void TestPortDiscovery::boardDevices_data()
 {
+    // board: under the build's identity (1209: 8360, 8361); configured: under 0403: 6001, 6015.
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("board");
-    QTest::newRow("first product") << "USB\\VID_1209&PID_8360\\1" << true;
-    QTest::newRow("second product") << "USB\\VID_1209&PID_8361\\1" << true;
-    QTest::newRow("lower case") << "usb\\vid_1209&pid_8361\\abc" << true;
-    QTest::newRow("mixed case") << "USB\\Vid_1209&Pid_8360\\x" << true;
-    QTest::newRow("vendor without product") << "USB\\VID_1209&PID_8362\\1" << false;
-    QTest::newRow("other vendor") << "USB\\VID_0403&PID_8360\\1" << false;
-    QTest::newRow("empty") << "" << false;
+    QTest::addColumn<bool>("configured");
+    QTest::newRow("first product") << "USB\\VID_1209&PID_8360\\1" << true << false;
+    QTest::newRow("second product") << "USB\\VID_1209&PID_8361\\1" << true << false;
+    QTest::newRow("lower case") << "usb\\vid_1209&pid_8361\\abc" << true << false;
+    QTest::newRow("mixed case") << "USB\\Vid_1209&Pid_8360\\x" << true << false;
+    QTest::newRow("vendor without product") << "USB\\VID_1209&PID_8362\\1" << false << false;
+    QTest::newRow("other vendor") << "USB\\VID_0403&PID_8360\\1" << false << false;
+    QTest::newRow("configured board") << "USB\\VID_0403&PID_6015\\A1" << false << true;
+    QTest::newRow("configured product, build's vendor") << "USB\\VID_1209&PID_6001\\1" << false << false;
+    QTest::newRow("configured hex letters") << "usb\\vid_0403&pid_6001\\1" << false << true;
+    QTest::newRow("empty") << "" << false << false;
 }
 
 void TestPortDiscovery::boardDevices()
 {
     QFETCH(QString, path);
     QFETCH(bool, board);
-    QCOMPARE(IsBoardDevice(path), board);
+    QFETCH(bool, configured);
+    QCOMPARE(IsBoardDevice(path, kDefaultBoard), board);
+    QCOMPARE(IsBoardDevice(path, BoardIdentity{0x0403, {0x6001, 0x6015}}), configured);
 }
 
 void TestPortDiscovery::labels()
@@ -109,7 +119,7 @@ void TestPortDiscovery::labels()
     registry.set(kUsbser, QStringLiteral("Count"), QStringLiteral("5"));
 
     MemoryProbe probe;
-    const QStringList ports = DiscoverPorts(registry, probe, kWindows);
+    const QStringList ports = DiscoverPorts(registry, probe, kWindows, kDefaultBoard, kAnyone);
     QCOMPARE(ports, (QStringList{"COM3", "com4 KRV836 Eval-836 board", "COM7 Eval-836 second"}));
     QCOMPARE(PreselectedPort(ports), 2);
 }
@@ -149,6 +159,7 @@ void TestPortDiscovery::sysfsTree()
     };
     root.mkpath(QStringLiteral("devices/platform/serial8250"));
     link(QStringLiteral("devices/platform/serial8250"), QStringLiteral("class/tty/ttyS0/device"));
+    write(QStringLiteral("class/tty/ttyS0/type"), "4"); // a 16550A behind it
     write(QStringLiteral("devices/pci0/usb1/1-2/idVendor"), "1209");
     write(QStringLiteral("devices/pci0/usb1/1-2/idProduct"), "8360");
     write(QStringLiteral("devices/pci0/usb1/1-2/serial"), "KRV0042");
@@ -160,7 +171,7 @@ void TestPortDiscovery::sysfsTree()
     const SysfsRegistry registry(sys.path());
     MemoryProbe probe;
     const PortNaming ttyNaming{QStringLiteral("tty"), QStringLiteral("ttyS%1"), QStringLiteral("/dev/")};
-    const QStringList ports = DiscoverPorts(registry, probe, ttyNaming);
+    const QStringList ports = DiscoverPorts(registry, probe, ttyNaming, kDefaultBoard, kAnyone);
     QCOMPARE(ports, (QStringList{"ttyACM0 KRV836 Eval-836 board", "ttyS0"}));
     QCOMPARE(PreselectedPort(ports), 0);
 

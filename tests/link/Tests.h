@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/BoardIdentity.h"
 #include "link/Frames.h"
 
 #include <QObject>
@@ -10,6 +11,7 @@ class FakeClock;
 class FakePort;
 
 Q_DECLARE_METATYPE(ReplyFrame)
+Q_DECLARE_METATYPE(BoardIdentity)
 
 class TestBoardLink : public QObject {
     Q_OBJECT
@@ -60,4 +62,43 @@ private slots:
     void preselection_data();
     void preselection();
     void sysfsTree();
+};
+
+// The Linux port list from a fake sysfs tree: serial hardware only, the board by the identity in
+// force, ports the user may not open marked.
+class TestSysfsPorts : public QObject {
+    Q_OBJECT
+private slots:
+    void listsSerialHardwareByIdentity_data();
+    void listsSerialHardwareByIdentity();
+    void refusedPortsAreMarked();
+    void probingFindsNoPlaceholder();
+    void posixAccessCheck();
+};
+
+// The board's USB IDs from a settings file, falling back to the build's.
+class TestBoardIdentity : public QObject {
+    Q_OBJECT
+private slots:
+    void readsTheSetting_data();
+    void readsTheSetting();
+    void roundTrip_data();
+    void roundTrip();
+    void inForceIsTheProgramsStore();
+};
+
+// Why a port would not open: QSerialPort's reports sorted and worded, and the real failures over
+// a pseudo-terminal, in this process and in krv836ctl.
+class TestPortOpenFailure : public QObject {
+    Q_OBJECT
+private slots:
+    void classification_data();
+    void classification();
+    void texts_data();
+    void texts();
+    void secondPortIsRefusedAsBusy();
+    void missingDeviceIsGone_data();
+    void missingDeviceIsGone();
+    void anotherProgramIsTold_data();
+    void anotherProgramIsTold();
 };

@@ -4,5 +4,5 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return runTestClasses<TestBoardLink, TestPortDiscovery>(argc, argv);
+    return runTestClasses<TestBoardLink, TestPortDiscovery, TestSysfsPorts, TestBoardIdentity, TestPortOpenFailure>(argc, argv);
 }

@@ -101,3 +101,12 @@ private slots:
     void layoutFollowsFont();
     void dropButtonPicture();
 };
+
+class TestRememberedSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTrip();
+    void unreadableValuesAreDefaults_data();
+    void unreadableValuesAreDefaults();
+    void nothingWrittenWhenNothingChanged();
+};

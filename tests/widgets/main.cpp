@@ -6,6 +6,6 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return runTestClasses<TestEval836Utils, TestMessageBox, TestErrorReport, TestControls, TestCheckComboBin>(
+    return runTestClasses<TestEval836Utils, TestMessageBox, TestErrorReport, TestControls, TestCheckComboBin, TestRememberedSettings>(
         argc, argv);
 }

@@ -1,0 +1,33 @@
+# The Debian package krv836-eval: what CPack's DEB generator needs to make it from the install
+# rules (`cpack -G DEB` in the build directory). Its Depends come from the binaries through
+# dpkg-shlibdeps, plus what the program loads without linking to it.
+set(KRV836_PACKAGE_CONTACT "KRV836 tools team <krv836-tools@example.invalid>"
+    CACHE STRING "Maintainer of the krv836-eval package (name <address>)")
+
+set(CPACK_PACKAGE_NAME krv836-eval)
+set(CPACK_PACKAGE_VENDOR "KRV836 tools team")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${KRV836_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "PC program of the KRV836 motion-controller evaluation kit")
+# Lines as Debian shows them; the empty line parts the two paragraphs.
+set(CPACK_PACKAGE_DESCRIPTION "\
+krv836-eval finds the KRV836 evaluation board on a serial port, polls the chip's
+status, edits and writes its registers, reads and writes its 8192-entry sine-wave
+RAM and computes new RAM tables in a waveform calculator; a scope and a link log
+show what goes over the line.
+
+krv836ctl does the same from the command line and from scripts, and
+krv836-boardsim serves a simulated board on a pseudo-terminal. A udev rule gives
+the logged-in user access to the board's USB serial port and keeps ModemManager
+away from it.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window is laid out for Tahoma's widths, which Liberation Sans matches where Tahoma is absent.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+
+include(CPack)

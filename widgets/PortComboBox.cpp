@@ -1,0 +1,7 @@
+#include "widgets/PortComboBox.h"
+
+void PortComboBox::showPopup()
+{
+    emit aboutToShowPopup();
+    QComboBox::showPopup();
+}

@@ -1,0 +1,55 @@
+// What the program remembers between runs: the last port opened, the folder of the last RAM
+// file, the waveform calculator's fields, the main window's position, and whether a board that
+// comes back is reopened without asking. Kept in a QSettings store (the platform's usual place
+// for the program; tests hand in a file of their own). A value that cannot be read is the
+// default, silently; a value is written only when it differs from what is stored.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <array>
+#include <optional>
+
+class QSettings;
+
+// The program's settings store, one for the window and krv836ctl: on Linux
+// ~/.config/krv836/krv836-eval.conf.
+inline constexpr const char *SettingsOrganisation = "krv836";
+inline constexpr const char *SettingsApplication = "krv836-eval";
+
+// The calculator's fields as texts, the way the fields show them.
+struct CalculatorFields {
+    std::array<bool, 3> cosine{};
+    std::array<QString, 3> amplitude;
+    std::array<QString, 3> frequency;
+    bool autoscale = true;
+    QString scale;
+    QString offset;
+    QString expression;
+
+    bool operator==(const CalculatorFields &) const = default;
+};
+
+class RememberedSettings {
+public:
+    explicit RememberedSettings(QSettings &settings);
+
+    QString lastPort() const; // the port name, as the list names it; empty: none
+    void setLastPort(const QString &port);
+    QString ramFolder() const;
+    void setRamFolder(const QString &folder);
+    std::optional<QPoint> windowPosition() const;
+    void setWindowPosition(QPoint position);
+    bool reopenWithoutAsking() const;
+    void setReopenWithoutAsking(bool reopen);
+    // None until the calculator's fields were stored once; a field whose text is not a number
+    // comes back empty, for the field's default.
+    std::optional<CalculatorFields> calculator() const;
+    void setCalculator(const CalculatorFields &fields);
+
+private:
+    void store(const QString &key, const QString &value);
+    QString text(const QString &key) const;
+
+    QSettings &m_settings;
+};
