@@ -12,7 +12,10 @@
 #include <limits>
 
 // The calculator works in the x87 extended format; a plain double would change its results.
-static_assert(std::numeric_limits<long double>::digits == 64, "long double must have a 64-bit mantissa");
+// g++ has it as long double on Linux and, with Qt's MinGW kit, on Windows; MSVC has not.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the calculator needs long double with a 64-bit mantissa (x87 extended, as g++ and MinGW "
+              "have it); MSVC's long double has 53 bits, so MSVC is not supported");
 
 // Deletes every blank (character 32); tabs and other characters stay.
 QString RemoveBlanks(const QString &text);

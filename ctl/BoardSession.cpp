@@ -31,7 +31,7 @@ QString BoardSession::chooseDevice()
 {
     if (m_choice.simulate) {
 #ifdef KRV836_HAS_SIMULATOR
-        m_simulator = std::make_unique<PtyBoardServer>();
+        m_simulator = std::make_shared<PtyBoardServer>();
         if (!m_simulator->start())
             throw CtlFailure{ExitBoard, QStringLiteral("cannot start the simulated board: %1").arg(m_simulator->errorString())};
         return m_simulator->devicePath();

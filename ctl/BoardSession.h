@@ -45,6 +45,8 @@ private:
     Comm32 m_port;
     SteadyMillisecondClock m_clock;
     BoardLink m_link;
-    std::unique_ptr<PtyBoardServer> m_simulator;
+    // Shared, not unique: its deleter is made where the simulator is, so a build without one
+    // (Windows) destroys the empty pointer without the type ever being complete.
+    std::shared_ptr<PtyBoardServer> m_simulator;
     bool m_lost = false;
 };
