@@ -294,7 +294,7 @@ void TFormEval836Main::BtnOpenClick()
     }
     m_lostItem.clear();
     if (m_remembered)
-        m_remembered->setLastPort(ExtractField(CbComPort->currentText(), QStringLiteral(" "), 1));
+        m_remembered->setLastPort(PortOfListedItem(CbComPort->currentText()));
     BtnOpen->setEnabled(false);
     CbComPort->setEnabled(false);
     BtnClose->setEnabled(true);
@@ -540,12 +540,8 @@ void TFormEval836Main::rememberIn(QSettings &settings)
 {
     m_remembered = std::make_unique<RememberedSettings>(settings);
     m_reopenWithoutAsking = m_remembered->reopenWithoutAsking();
-    if (const QString port = m_remembered->lastPort(); !port.isEmpty() && CbComPort->count() > 0) {
-        QStringList items;
-        for (int i = 0; i < CbComPort->count(); ++i)
-            items << CbComPort->itemText(i);
-        CbComPort->setCurrentIndex(KeptSelection(items, port));
-    }
+    if (const QString port = m_remembered->lastPort(); !port.isEmpty() && CbComPort->count() > 0)
+        CbComPort->setCurrentIndex(KeptSelection(listedPorts(), port));
     TabRAMPage->setFolder(m_remembered->ramFolder());
     // Where the user left the window, when that is still on a screen.
     if (const std::optional<QPoint> position = m_remembered->windowPosition())
@@ -576,10 +572,7 @@ void TFormEval836Main::refreshPorts()
     if (m_port->isOpen() || !m_discoverPorts)
         return;
     const QStringList ports = m_discoverPorts();
-    QStringList shown;
-    for (int i = 0; i < CbComPort->count(); ++i)
-        shown << CbComPort->itemText(i);
-    if (ports != shown) {
+    if (ports != listedPorts()) {
         const QString selected = CbComPort->currentText();
         CbComPort->clear();
         CbComPort->addItems(ports);
@@ -589,6 +582,14 @@ void TFormEval836Main::refreshPorts()
         m_lostItem.clear();
         offerReopen(returned);
     }
+}
+
+QStringList TFormEval836Main::listedPorts() const
+{
+    QStringList items;
+    for (int i = 0; i < CbComPort->count(); ++i)
+        items << CbComPort->itemText(i);
+    return items;
 }
 
 void TFormEval836Main::offerReopen(int index)

@@ -179,6 +179,7 @@ private:
     QString m_lostItem; // the list item of a port lost while open, until it is back
     bool m_reopenWithoutAsking = false;
     void offerReopen(int index);
+    QStringList listedPorts() const;
     void storeRemembered();
     bool m_sendAllowed = false;
     mutable QHash<const char *, QWidget *> m_controls;

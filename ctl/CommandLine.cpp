@@ -3,6 +3,7 @@
 #include "ctl/Commands.h"
 #include "ctl/Console.h"
 #include "ctl/CtlFailure.h"
+#include "ram/RamFileIo.h"
 #include "registers/RegisterText.h"
 #include "widgets/IntegerText.h"
 
@@ -87,6 +88,15 @@ std::vector<const RegisterInfo *> ReadableRegisters(const QStringList &names)
         registers.push_back(reg);
     }
     return registers;
+}
+
+void SaveCommandFile(const QString &path, const QByteArray &data)
+{
+    try {
+        SaveWholeFile(path, data);
+    } catch (const std::runtime_error &e) {
+        throw CtlFailure{ExitFile, QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what()))};
+    }
 }
 
 int RunCtl(const QStringList &arguments)

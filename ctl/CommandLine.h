@@ -22,5 +22,9 @@ int64_t OptionNumber(const QString &option, const QString &text, int64_t min, in
 // 1) for the first that is not, before anything is sent.
 std::vector<const RegisterInfo *> ReadableRegisters(const QStringList &names);
 
+// Saves data as the file at path (whole, or the old file stays); throws a CtlFailure (exit
+// status 3) with the system's reason.
+void SaveCommandFile(const QString &path, const QByteArray &data);
+
 // Runs krv836ctl with its arguments (the program name first); returns the exit status.
 int RunCtl(const QStringList &arguments);

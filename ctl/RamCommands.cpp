@@ -77,15 +77,6 @@ void writeRam(BoardSession &board, const RamValues &values, bool verify)
                                         .arg(ReadCellText(read[size_t(first)]), ReadCellText(values[size_t(first)]))};
 }
 
-void saveFile(const QString &path, const QByteArray &data)
-{
-    try {
-        SaveWholeFile(path, data);
-    } catch (const std::runtime_error &e) {
-        throw CtlFailure{ExitFile, QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what()))};
-    }
-}
-
 int ramRead(BoardSession &board, const QStringList &args)
 {
     const QString usage = QStringLiteral("ram read FILE");
@@ -101,7 +92,7 @@ int ramRead(BoardSession &board, const QStringList &args)
     cells.reserve(RamEntries);
     for (const uint16_t value : values)
         cells << ReadCellText(value);
-    saveFile(path, FormatRamFile(cells));
+    SaveCommandFile(path, FormatRamFile(cells));
     return ExitDone;
 }
 
@@ -198,7 +189,7 @@ int ramCalc(BoardSession &board, const QStringList &args)
     if (!outcome.fits())
         throw CtlFailure{ExitUsage, outcome.message() + QStringLiteral(" Nothing written.")};
     const QStringList cells = RamCellTexts(table.RamValues);
-    saveFile(path, FormatRamFile(cells));
+    SaveCommandFile(path, FormatRamFile(cells));
     if (parser.isSet(writeOption)) {
         board.open();
         writeRam(board, *RamValuesFromCells(cells), parser.isSet(VerifyOption));

@@ -61,7 +61,7 @@ int RunPorts(const QStringList &args)
     const int preselected = PreselectedPort(ports);
     QJsonArray list;
     for (qsizetype i = 0; i < ports.size(); ++i) {
-        const QString name = ExtractField(ports[i], QStringLiteral(" "), 1);
+        const QString name = PortOfListedItem(ports[i]);
         const QString label = ports[i].mid(name.size()).trimmed();
         if (parser.isSet(JsonOption))
             list.append(QJsonObject{{QStringLiteral("port"), name},
@@ -183,11 +183,7 @@ int RunDump(BoardSession &board, const QStringList &args)
         PrintOut(QString::fromUtf8(file).trimmed());
         return ExitDone;
     }
-    try {
-        SaveWholeFile(path, file);
-    } catch (const std::runtime_error &e) {
-        throw CtlFailure{ExitFile, QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what()))};
-    }
+    SaveCommandFile(path, file);
     return ExitDone;
 }
 

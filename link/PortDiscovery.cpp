@@ -124,7 +124,7 @@ QStringList DiscoverPorts(const SystemRegistry &registry, const DeviceProbe &pro
                      [&order](const QString &a, const QString &b) { return order.compare(a, b) < 0; });
 
     for (const QString &label : boardLabels(registry, board)) {
-        const QString port = ExtractField(label, QStringLiteral(" "), 1);
+        const QString port = PortOfListedItem(label);
         for (QString &entry : ports)
             if (entry.compare(port, Qt::CaseInsensitive) == 0) {
                 entry = label;

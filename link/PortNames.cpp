@@ -25,9 +25,14 @@ QString DeviceNameForPort(const QString &portName)
 #endif
 }
 
+QString PortOfListedItem(const QString &item)
+{
+    return ExtractField(item, QStringLiteral(" "), 1);
+}
+
 QString DeviceOfListedPort(const QString &item)
 {
-    return DeviceNameForPort(ExtractField(item, QStringLiteral(" "), 1));
+    return DeviceNameForPort(PortOfListedItem(item));
 }
 
 QString SimulatorPortItem(const QString &devicePath)

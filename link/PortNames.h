@@ -11,8 +11,10 @@ QString ExtractField(const QString &Text, const QString &Separator, int Index);
 // name elsewhere, and a full path unchanged.
 QString DeviceNameForPort(const QString &portName);
 
-// The device to open for an item of the port list: its port name (the text up to the first
-// blank; a label may follow it) as a device name.
+// The port name of an item of the port list: the text up to the first blank (a label may
+// follow it).
+QString PortOfListedItem(const QString &item);
+// The device to open for an item of the port list: its port name as a device name.
 QString DeviceOfListedPort(const QString &item);
 
 // The port list's item for the board simulator served on devicePath: labelled "Eval-836", so

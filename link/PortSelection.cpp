@@ -3,21 +3,12 @@
 #include "link/PortDiscovery.h"
 #include "link/PortNames.h"
 
-namespace {
-
-QString portName(const QString &item)
-{
-    return ExtractField(item, QStringLiteral(" "), 1);
-}
-
-} // namespace
-
 int KeptSelection(const QStringList &ports, const QString &selectedItem)
 {
-    const QString selected = portName(selectedItem);
+    const QString selected = PortOfListedItem(selectedItem);
     if (!selected.isEmpty())
         for (qsizetype i = 0; i < ports.size(); ++i)
-            if (portName(ports[i]) == selected)
+            if (PortOfListedItem(ports[i]) == selected)
                 return int(i);
     return PreselectedPort(ports);
 }

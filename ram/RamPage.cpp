@@ -130,7 +130,7 @@ void RamPage::BtnRAMLoadClick()
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
-    // Qt's own dialog, as for saving: a desktop's native one needs GLib's event loop.
+    // Qt's own dialog, as SaveFileDialog is: a desktop's native one needs GLib's event loop.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -141,13 +141,11 @@ void RamPage::BtnRAMLoadClick()
 void RamPage::BtnRAMSaveClick()
 {
     commitEdit();
-    SaveFileDialog dialog(window(), QStringLiteral("Save KRV836 RAM file"), m_folder,
-                          QStringLiteral("KRV836 RAM file (*.836);;All files (*)"));
-    dialog.setDefaultSuffix(QStringLiteral("836"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    m_folder = dialog.directory().absolutePath();
-    saveFile(dialog.selectedFiles().first());
+    const QString path = SaveFileDialog::askPath(window(), m_folder, QStringLiteral("Save KRV836 RAM file"),
+                                                 QStringLiteral("KRV836 RAM file (*.836);;All files (*)"),
+                                                 QStringLiteral("836"));
+    if (!path.isEmpty())
+        saveFile(path);
 }
 
 void RamPage::loadFile(const QString &path)

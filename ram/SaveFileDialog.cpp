@@ -10,6 +10,19 @@ SaveFileDialog::SaveFileDialog(QWidget *parent, const QString &caption, const QS
 {
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
+    // Qt's own dialog: a desktop's native one needs GLib's event loop, and bypasses accept().
+    setOption(QFileDialog::DontUseNativeDialog);
+}
+
+QString SaveFileDialog::askPath(QWidget *parent, QString &folder, const QString &caption, const QString &filter,
+                                const QString &suffix)
+{
+    SaveFileDialog dialog(parent, caption, folder, filter);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    folder = dialog.directory().absolutePath();
+    return dialog.selectedFiles().first();
 }
 
 void SaveFileDialog::accept()

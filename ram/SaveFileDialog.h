@@ -10,4 +10,9 @@ public:
     SaveFileDialog(QWidget *parent, const QString &caption, const QString &folder, const QString &filter);
 
     void accept() override;
+
+    // Asks for a file to save, the dialog opening in folder; the file chosen, or empty when the
+    // user cancelled. folder becomes the one the dialog was left in.
+    static QString askPath(QWidget *parent, QString &folder, const QString &caption, const QString &filter,
+                           const QString &suffix = {});
 };

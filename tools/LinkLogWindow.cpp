@@ -213,14 +213,10 @@ void LinkLogWindow::BtnLogClearClick()
 
 void LinkLogWindow::BtnLogSaveClick()
 {
-    SaveFileDialog dialog(this, QStringLiteral("Save link log"), m_folder,
-                          QStringLiteral("CSV (*.csv);;Text (*.txt);;All files (*)"));
-    // Qt's own dialog: a desktop's native one needs GLib's event loop.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    m_folder = dialog.directory().absolutePath();
-    saveTo(dialog.selectedFiles().first());
+    const QString path = SaveFileDialog::askPath(this, m_folder, QStringLiteral("Save link log"),
+                                                 QStringLiteral("CSV (*.csv);;Text (*.txt);;All files (*)"));
+    if (!path.isEmpty())
+        saveTo(path);
 }
 
 void LinkLogWindow::saveTo(const QString &path)

@@ -59,19 +59,6 @@ void showError(const QString &text)
     ShowMessageBox(text, MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
 }
 
-// The file a save dialog was left with, or none when it was cancelled.
-QString askSavePath(QWidget *parent, QString &folder, const QString &caption, const QString &filter,
-                    const QString &suffix)
-{
-    SaveFileDialog dialog(parent, caption, folder, filter);
-    dialog.setDefaultSuffix(suffix);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    folder = dialog.directory().absolutePath();
-    return dialog.selectedFiles().first();
-}
-
 } // namespace
 
 ScopeWindow::ScopeWindow(QWidget *owner)
@@ -415,7 +402,7 @@ QByteArray ScopeWindow::csv() const
 
 void ScopeWindow::BtnExportCsvClick()
 {
-    const QString path = askSavePath(this, m_folder, QStringLiteral("Export CSV"),
+    const QString path = SaveFileDialog::askPath(this, m_folder, QStringLiteral("Export CSV"),
                                      QStringLiteral("CSV files (*.csv);;All files (*)"),
                                      QStringLiteral("csv"));
     if (path.isEmpty())
@@ -429,7 +416,7 @@ void ScopeWindow::BtnExportCsvClick()
 
 void ScopeWindow::BtnExportPngClick()
 {
-    const QString path = askSavePath(this, m_folder, QStringLiteral("Export PNG"),
+    const QString path = SaveFileDialog::askPath(this, m_folder, QStringLiteral("Export PNG"),
                                      QStringLiteral("PNG images (*.png);;All files (*)"),
                                      QStringLiteral("png"));
     if (path.isEmpty())
