@@ -20,10 +20,15 @@ RamTransfer::RamTransfer(BoardLink &link)
 }
 
 RamTransferResult RamTransfer::run(int count, const std::function<CommandPayload(int n)> &request,
-                                   const std::function<void(int n, const ReplyFrame &reply)> &handled)
+                                   const std::function<void(int n, const ReplyFrame &reply)> &handled,
+                                   const std::function<int(int n)> &done)
 {
     RamTransferResult result;
     for (int n = 0; n < count; ++n) {
+        if (m_stop && m_stop()) {
+            result.stopped = true;
+            return result;
+        }
         const CarriedOut exchanged = m_link.CarryOut(request(n));
         if (exchanged.outcome == CarriedOut::Outcome::Aborted) {
             result.aborted = true;
@@ -35,6 +40,7 @@ RamTransferResult RamTransfer::run(int count, const std::function<CommandPayload
             return result;
         }
         handled(n, exchanged.reply);
+        result.entriesDone = done(n);
     }
     result.complete = true;
     return result;
@@ -51,12 +57,13 @@ RamTransferResult RamTransfer::read(const std::function<void(int entry, uint16_t
                 cell(n - 1, uint16_t(ReplyData(reply)));
             if (n < RamEntries)
                 progress(n);
-        });
+        },
+        [](int n) { return n; }); // the reply to request n completes entry n - 1
 }
 
 RamTransferResult RamTransfer::write(const RamValues &values, const std::function<void(int n)> &progress)
 {
     return run(
         RamEntries, [&values](int n) { return RamWritePayload(n, values[n]); },
-        [&progress](int n, const ReplyFrame &) { progress(n); });
+        [&progress](int n, const ReplyFrame &) { progress(n); }, [](int n) { return n + 1; });
 }

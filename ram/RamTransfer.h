@@ -11,13 +11,19 @@
 struct RamTransferResult {
     bool complete = false;
     bool aborted = false; // the port was closed under the transfer
-    int failedExchange = -1; // the exchange without a good reply, when neither of the above
+    bool stopped = false; // the stop check asked to stop; the exchange in flight was finished
+    int failedExchange = -1; // the exchange without a good reply, when none of the above
     CarriedOut failure;      // what became of that exchange
+    // Entries read and handed to the caller, or written and acknowledged, before the end.
+    int entriesDone = 0;
 };
 
 class RamTransfer {
 public:
     explicit RamTransfer(BoardLink &link);
+
+    // Asked before every exchange; true ends the transfer there with stopped set (Ctrl+C).
+    void setStopCheck(std::function<bool()> stop) { m_stop = std::move(stop); }
 
     // cell(entry, value) for each entry read, in order; progress(n) after each exchange.
     // Stops at the first exchange without a reply with status 100; entries read before stay.
@@ -28,12 +34,15 @@ public:
     RamTransferResult write(const RamValues &values, const std::function<void(int n)> &progress);
 
 private:
-    // Sends count requests in order; after each good reply calls handled(n, reply). Stops at the
-    // first exchange without a reply with status 100, or when the port is closed.
+    // Sends count requests in order; after each good reply calls handled(n, reply), and done(n)
+    // tells how many entries are then done. Stops at the first exchange without a reply with
+    // status 100, when the port is closed, or when the stop check says so.
     RamTransferResult run(int count, const std::function<CommandPayload(int n)> &request,
-                          const std::function<void(int n, const ReplyFrame &reply)> &handled);
+                          const std::function<void(int n, const ReplyFrame &reply)> &handled,
+                          const std::function<int(int n)> &done);
 
     BoardLink &m_link;
+    std::function<bool()> m_stop;
 };
 
 // Telegrams of the RAM port: the entry index in data bits 31..16, a written value in 15..0.
