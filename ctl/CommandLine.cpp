@@ -3,6 +3,7 @@
 #include "ctl/Commands.h"
 #include "ctl/Console.h"
 #include "ctl/CtlFailure.h"
+#include "files/CheckedSave.h"
 #include "ram/RamFileIo.h"
 #include "registers/RegisterText.h"
 #include "widgets/IntegerText.h"

@@ -1,6 +1,7 @@
 #include "ram/RamPage.h"
 
 #include "ram/RamFile.h"
+#include "files/CheckedSave.h"
 #include "ram/RamFileIo.h"
 #include "ram/RamTable.h"
 #include "ram/SaveFileDialog.h"

@@ -1,6 +1,6 @@
 #include "tools/LinkLogWindow.h"
 
-#include "ram/RamFileIo.h"
+#include "files/CheckedSave.h"
 #include "ram/SaveFileDialog.h"
 #include "registers/RegisterMap.h"
 #include "tools/LinkLog.h"

@@ -1,6 +1,6 @@
 #include "tools/ScopeWindow.h"
 
-#include "ram/RamFileIo.h"
+#include "files/CheckedSave.h"
 #include "ram/SaveFileDialog.h"
 #include "registers/RegisterText.h"
 #include "tools/Capture.h"

@@ -1,6 +1,7 @@
 #include "ShortWriteDevice.h"
 #include "Tests.h"
 
+#include "files/CheckedSave.h"
 #include "ram/RamFileIo.h"
 
 #include <QDir>
