@@ -34,15 +34,6 @@ private slots:
     void readingEndsAfterLastRow();
 };
 
-class TestRamFileIo : public QObject {
-    Q_OBJECT
-private slots:
-    void shortWritesAreCompleted_data();
-    void shortWritesAreCompleted();
-    void fullDeviceReportsItsError();
-    void failedSaveKeepsOldFile();
-};
-
 class TestRamTransfer : public QObject {
     Q_OBJECT
 private slots:

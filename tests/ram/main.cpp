@@ -4,6 +4,6 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return runTestClasses<TestRamTable, TestRamFile, TestRamFileReader, TestRamFileIo, TestRamTransfer>(
+    return runTestClasses<TestRamTable, TestRamFile, TestRamFileReader, TestRamTransfer>(
         argc, argv);
 }

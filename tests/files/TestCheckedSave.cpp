@@ -2,7 +2,6 @@
 #include "Tests.h"
 
 #include "files/CheckedSave.h"
-#include "ram/RamFileIo.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +29,7 @@ QByteArray contentsOf(const QString &path)
 
 } // namespace
 
-void TestRamFileIo::shortWritesAreCompleted_data()
+void TestCheckedSave::shortWritesAreCompleted_data()
 {
     QTest::addColumn<qint64>("perCall");
     QTest::newRow("a byte at a time") << qint64(1);
@@ -38,7 +37,7 @@ void TestRamFileIo::shortWritesAreCompleted_data()
     QTest::newRow("all at once") << qint64(1 << 20);
 }
 
-void TestRamFileIo::shortWritesAreCompleted()
+void TestCheckedSave::shortWritesAreCompleted()
 {
     QFETCH(qint64, perCall);
     const QByteArray data = QByteArray("0x7FF, ").repeated(8192);
@@ -47,14 +46,14 @@ void TestRamFileIo::shortWritesAreCompleted()
     QCOMPARE(device.taken, data);
 }
 
-void TestRamFileIo::fullDeviceReportsItsError()
+void TestCheckedSave::fullDeviceReportsItsError()
 {
     ShortWriteDevice device(4096, 10000);
     QCOMPARE(errorOf([&device] { WriteWhole(device, QByteArray(58368, 'x')); }), qt_error_string(ENOSPC));
     QCOMPARE(device.taken.size(), 10000);
 }
 
-void TestRamFileIo::failedSaveKeepsOldFile()
+void TestCheckedSave::failedSaveKeepsOldFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("table.836"));

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QObject>
+
+class TestCheckedSave : public QObject {
+    Q_OBJECT
+private slots:
+    void shortWritesAreCompleted_data();
+    void shortWritesAreCompleted();
+    void fullDeviceReportsItsError();
+    void failedSaveKeepsOldFile();
+};
