@@ -65,9 +65,13 @@ bool BoardLink::SendCommandFrame(const CommandPayload &payload)
         return false;
     }
     tellNoReply(); // a request still in flight is given up now
-    // Whatever waits now came before this request: a late reply or a broken one.
-    if (m_port.bytesWaiting() > 0)
-        m_bytesIn += uint64_t(m_port.read(m_port.bytesWaiting()).size());
+    // Whatever waits now came before this request: a late reply or a broken one. Among it may
+    // be a frame that shows an answer taken before was another request's.
+    if (m_port.bytesWaiting() > 0) {
+        const QByteArray stale = m_port.read(m_port.bytesWaiting());
+        m_bytesIn += uint64_t(stale.size());
+        m_matcher.take({reinterpret_cast<const uint8_t *>(stale.constData()), size_t(stale.size())});
+    }
     m_matcher.requestSent(frame);
     tellDiscarded();
     m_linkReady = false;
@@ -92,10 +96,8 @@ void BoardLink::Comm32RxChar(qint64 Count)
     const QByteArray bytes = m_port.read(std::max(Count, m_port.bytesWaiting()));
     m_bytesIn += uint64_t(bytes.size());
     // Nothing is in flight (the watchdog gave up on it): the bytes answer no request.
-    if (m_linkReady && !m_captureReply) {
-        tellDiscarded();
-        return;
-    }
+    if (m_linkReady && !m_captureReply)
+        m_matcher.cancelRequest();
     const std::optional<ReplyFrame> reply =
         m_matcher.take({reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())});
     if (!reply) {
@@ -105,6 +107,7 @@ void BoardLink::Comm32RxChar(qint64 Count)
     m_bytesAccounted += FrameSize;
     tellDiscarded();
     m_awaitingReply = false;
+    m_exchangeMs[m_exchanges++ % m_exchangeMs.size()] = ElapsedMs(m_clock.now(), m_sentAt);
     if (m_tap) {
         LinkFrameEvent event;
         event.kind = LinkFrameEvent::Kind::Received;
@@ -135,6 +138,7 @@ bool BoardLink::CheckWatchdog()
     if (ElapsedMs(m_clock.now(), m_lastPollSendTime) <= ReplyLimitMs)
         return false;
     m_linkReady = true;
+    m_matcher.cancelRequest();
     tellNoReply();
     return true;
 }
@@ -164,10 +168,36 @@ std::optional<ReplyFrame> BoardLink::Exchange(const CommandPayload &payload)
         return std::nullopt;
     WaitForLink();
     if (!m_linkReady) {
+        // Given up: should the reply still come, it answers nothing.
+        m_matcher.cancelRequest();
         tellNoReply();
         return std::nullopt;
     }
     return m_capturedReply;
+}
+
+void BoardLink::listen(uint32_t ms)
+{
+    const uint32_t start = m_clock.now();
+    QCoreApplication::processEvents();
+    while (!m_operationAborted) {
+        const uint32_t elapsed = ElapsedMs(m_clock.now(), start);
+        if (elapsed >= ms)
+            return;
+        m_port.waitForBytes(int(std::min(WaitSliceMs, ms - elapsed)));
+        QCoreApplication::processEvents();
+    }
+}
+
+uint32_t BoardLink::settleMs() const
+{
+    const size_t count = std::min(m_exchanges, m_exchangeMs.size());
+    std::array<uint32_t, 16> times = m_exchangeMs;
+    const auto middle = times.begin() + std::ptrdiff_t(count / 2);
+    std::nth_element(times.begin(), middle, times.begin() + std::ptrdiff_t(count));
+    const uint32_t typical = count > 0 ? *middle : 0;
+    // A reply held back elsewhere comes before the right one, which takes about the usual time.
+    return std::max(MinSettleMs, 3 * typical + 2);
 }
 
 CarriedOut BoardLink::CarryOut(const CommandPayload &payload)

@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <optional>
 
 // What became of a request that the board was to carry out.
@@ -39,6 +40,7 @@ public:
     static constexpr uint32_t ReplyLimitMs = 1000;       // a reply later than this is lost
     static constexpr uint32_t OutputDrainLimitMs = 1000; // a port that does not send for this long is stuck
     static constexpr uint32_t WaitSliceMs = 10; // the longest the event queue rests while a reply is awaited
+    static constexpr uint32_t MinSettleMs = 5;  // the shortest a caller listens for a surplus reply
 
     BoardLink(BytePort &port, const MillisecondClock &clock, QObject *parent = nullptr);
 
@@ -81,6 +83,17 @@ public:
     // Exchange, judged: status 100 is how the board says it carried the request out.
     CarriedOut CarryOut(const CommandPayload &payload);
 
+    // Frames that came besides the answers and could have answered a request with this address
+    // byte (see ReplyMatcher::surplusFrames): one that comes after a caller took its answer says
+    // that the answer may have been another request's. Only ever grows.
+    uint64_t surplusFrames(uint8_t addressByte) const { return m_matcher.surplusFrames(addressByte); }
+    // Runs the event queue for ms, taking in whatever the board sends meanwhile; ends early when
+    // the operation is ended.
+    void listen(uint32_t ms);
+    // How long to listen after an answer for a reply that would show it was another request's:
+    // well past the time this board takes to answer.
+    uint32_t settleMs() const;
+
     // One operation (a register send, a RAM transfer) at a time. Begin refuses while one runs.
     bool beginOperation();
     void endOperation();
@@ -105,6 +118,9 @@ private:
     uint32_t m_lastPollSendTime = 0;
     bool m_operationRunning = false;
     bool m_operationAborted = false;
+    // The latest exchange times, for settleMs.
+    std::array<uint32_t, 16> m_exchangeMs{};
+    size_t m_exchanges = 0;
 
     // The tap's account: when the port was opened and the request sent, and the bytes received
     // against those taken into replies or still held, so that the rest count as discarded.

@@ -20,7 +20,8 @@ void ReplyMatcher::reset()
     m_inFlight = false;
     m_framing = Framing::Undecided;
     m_matches = 0;
-    m_mismatches = 0;
+    m_unfilled = 0;
+    m_lastChecked = false;
     m_requestIsRamRead = false;
     m_expected = {};
     std::fill(std::begin(m_previous), std::end(m_previous), 0u);
@@ -49,20 +50,19 @@ void ReplyMatcher::requestSent(const CommandFrame &frame)
 
 std::optional<ReplyFrame> ReplyMatcher::take(std::span<const uint8_t> bytes)
 {
-    if (!m_inFlight) {
-        m_received.clear(); // nothing was asked: the bytes answer nothing
+    m_received.insert(m_received.end(), bytes.begin(), bytes.end());
+    const std::ptrdiff_t at = m_inFlight ? newestAnswer() : -1;
+    if (at < 0) {
+        keepTail(countSurplus(std::ptrdiff_t(m_received.size())));
         return std::nullopt;
     }
-    m_received.insert(m_received.end(), bytes.begin(), bytes.end());
-    switch (m_framing) {
-    case Framing::Checked:
-        return takeChecked();
-    case Framing::Undecided:
-        return takeUndecided();
-    case Framing::Unchecked:
-        return takeUnchecked();
-    }
-    return std::nullopt;
+    // The frames before the answer came earlier; bytes between them fit no frame.
+    countSurplus(at);
+    m_received.erase(m_received.begin(), m_received.begin() + at);
+    const std::optional<ReplyFrame> reply = accept();
+    // What came after it answers nothing; a frame among it is surplus.
+    keepTail(countSurplus(std::ptrdiff_t(m_received.size())));
+    return reply;
 }
 
 uint32_t ReplyMatcher::echoedPart(Echo kind, const uint8_t *frame)
@@ -88,62 +88,55 @@ bool ReplyMatcher::passesChecks(const uint8_t *frame) const
     return checksumFits(frame) && frame[ReplyAddressIndex] == m_addressByte && echoFits(frame);
 }
 
-std::optional<ReplyFrame> ReplyMatcher::takeChecked()
+bool ReplyMatcher::takesUnfilled(const uint8_t *frame) const
+{
+    if (m_framing == Framing::Checked || !looksUnfilled(frame) || !echoFits(frame))
+        return false;
+    // Until the board is known, only a lone good reply: the kit took any such one.
+    return m_framing == Framing::Unchecked
+           || (m_received.size() == size_t(FrameSize) && frame[ReplyStatusIndex] == ReplyStatusGood);
+}
+
+std::ptrdiff_t ReplyMatcher::newestAnswer() const
 {
     // The newest frame that belongs to the request; everything before it came earlier.
-    for (auto i = std::ptrdiff_t(m_received.size()) - FrameSize; i >= 0; --i)
-        if (passesChecks(m_received.data() + i))
-            return accept(m_received.data() + i);
-    // Only the bytes that may still become the start of the reply are kept.
-    if (m_received.size() >= size_t(FrameSize))
-        m_received.erase(m_received.begin(), m_received.end() - (FrameSize - 1));
-    return std::nullopt;
-}
-
-std::optional<ReplyFrame> ReplyMatcher::takeUndecided()
-{
     for (auto i = std::ptrdiff_t(m_received.size()) - FrameSize; i >= 0; --i) {
-        if (passesChecks(m_received.data() + i)) {
-            if (++m_matches >= MatchesToDecide)
-                decide(Framing::Checked);
-            return accept(m_received.data() + i);
+        const uint8_t *frame = m_received.data() + i;
+        if (passesChecks(frame) || takesUnfilled(frame))
+            return i;
+    }
+    return -1;
+}
+
+std::ptrdiff_t ReplyMatcher::countSurplus(std::ptrdiff_t end)
+{
+    std::ptrdiff_t i = 0;
+    while (i + FrameSize <= end) {
+        const uint8_t *frame = m_received.data() + i;
+        if (m_framing != Framing::Checked && looksUnfilled(frame)) {
+            ++m_unaddressedSurplus;
+        } else if (checksumFits(frame)) {
+            ++m_surplus[frame[ReplyAddressIndex]];
+        } else {
+            ++i;
+            continue;
         }
+        i += FrameSize;
     }
-    if (m_received.size() < size_t(FrameSize))
-        return std::nullopt;
-    if (m_received.size() % FrameSize != 0) {
-        m_received.erase(m_received.begin(), m_received.end() - (FrameSize - 1));
-        return std::nullopt;
-    }
-    const uint8_t *frame = m_received.data() + m_received.size() - FrameSize;
-    // A frame with a fitting checksum comes from a board that fills it: it answers another
-    // request. A good-status frame whose checksum does not fit counts towards a board that
-    // leaves checksum and address unfilled.
-    if (!checksumFits(frame) && frame[ReplyStatusIndex] == ReplyStatusGood && ++m_mismatches >= MismatchesToDecide
-        && m_matches == 0) {
-        decide(Framing::Unchecked);
-        return accept(frame);
-    }
-    m_received.clear();
-    return std::nullopt;
+    return i;
 }
 
-std::optional<ReplyFrame> ReplyMatcher::takeUnchecked()
+void ReplyMatcher::keepTail(std::ptrdiff_t from)
 {
-    if (m_received.size() < size_t(FrameSize))
-        return std::nullopt;
-    // Whole frames only; of several, the newest is the answer. Anything else cannot be framed,
-    // and the time limits recover the link.
-    const bool framed = m_received.size() % FrameSize == 0;
-    const uint8_t *frame = m_received.data() + m_received.size() - FrameSize;
-    if (framed && echoFits(frame))
-        return accept(frame);
-    m_received.clear();
-    return std::nullopt;
+    // Only the bytes that may still become the start of a frame are kept: none of a frame
+    // counted, at most a frame less one.
+    from = std::max(from, std::ptrdiff_t(m_received.size()) - (FrameSize - 1));
+    m_received.erase(m_received.begin(), m_received.begin() + std::max<std::ptrdiff_t>(from, 0));
 }
 
-std::optional<ReplyFrame> ReplyMatcher::accept(const uint8_t *frame)
+std::optional<ReplyFrame> ReplyMatcher::accept()
 {
+    const uint8_t *frame = m_received.data();
     ReplyFrame reply;
     std::copy(frame, frame + FrameSize, reply.begin());
     // An echo of a value that is not 0 cannot be a board's filler.
@@ -154,16 +147,44 @@ std::optional<ReplyFrame> ReplyMatcher::accept(const uint8_t *frame)
         qCInfo(lcLink, kind == Echo::RamIndex ? "the board echoes the RAM entry index: RAM answers are matched by it"
                                               : "the board echoes written data: write replies are matched by it");
     }
+    learn(frame[ReplyStatusIndex] == ReplyStatusGood, passesChecks(frame));
     m_inFlight = false;
-    m_received.clear();
+    // What follows the reply may be the start of a surplus frame.
+    m_received.erase(m_received.begin(), m_received.begin() + FrameSize);
     return reply;
+}
+
+void ReplyMatcher::learn(bool good, bool checked)
+{
+    m_lastChecked = checked;
+    if (!good)
+        return;
+    if (checked) {
+        m_unfilled = 0;
+        ++m_matches;
+        if (m_framing == Framing::Unchecked)
+            decide(Framing::Undecided);
+        else if (m_framing == Framing::Undecided && m_matches >= MatchesToDecide)
+            decide(Framing::Checked);
+    } else {
+        m_matches = 0;
+        if (++m_unfilled >= UnfilledToDecide && m_framing == Framing::Undecided)
+            decide(Framing::Unchecked);
+    }
 }
 
 void ReplyMatcher::decide(Framing framing)
 {
     m_framing = framing;
-    if (framing == Framing::Checked)
+    switch (framing) {
+    case Framing::Checked:
         qCInfo(lcLink, "the board fills reply checksum and address: replies are matched to their request");
-    else
-        qCInfo(lcLink, "the board leaves reply checksum and address unfilled: replies are taken unchecked");
+        break;
+    case Framing::Unchecked:
+        qCInfo(lcLink, "the board leaves reply checksum and address unfilled: replies that look unfilled are taken");
+        break;
+    case Framing::Undecided:
+        qCInfo(lcLink, "a reply passed the checks: the board is learnt anew");
+        break;
+    }
 }

@@ -57,19 +57,20 @@ ReplyFrame BoardModel::answer(const CommandFrame &frame, uint32_t nowMs)
     }
     if (!(addressByte & WriteFlag) && address == Reg::RAM_ACCESS) {
         const int index = ramIndexOf(data);
-        m_ramLatch = uint32_t(index) << 16 | m_ram[index];
+        m_ramLatch = (m_filling.ramIndex ? uint32_t(index) << 16 : 0) | m_ram[index];
     }
 
     ReplyFrame reply{frame[0],
                      frame[1],
                      ReplyStatusGood,
-                     addressByte,
+                     m_filling.checksumAndAddress ? addressByte : uint8_t(0),
                      uint8_t(replyData >> 24),
                      uint8_t(replyData >> 16),
                      uint8_t(replyData >> 8),
                      uint8_t(replyData),
                      0};
-    reply[PayloadSize] = Checksum(reply.data(), PayloadSize);
+    if (m_filling.checksumAndAddress)
+        reply[PayloadSize] = Checksum(reply.data(), PayloadSize);
     return reply;
 }
 

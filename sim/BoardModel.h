@@ -26,11 +26,24 @@ public:
     static constexpr uint32_t StatusTargetVelocityReached = 1u << 1;
     static constexpr uint32_t StatusVelocityZero = 1u << 2;
 
+    // How the board fills the parts of a reply that the kit never looked at. A board may leave
+    // the checksum and the address byte 0, and may answer a RAM read with the entry's value alone,
+    // without its index in bits 31..16.
+    struct ReplyFilling {
+        bool checksumAndAddress = true;
+        bool ramIndex = true;
+    };
+    static constexpr ReplyFilling Unfilled{false, false};
+
     BoardModel();
 
+    void setReplyFilling(ReplyFilling filling) { m_filling = filling; }
+    ReplyFilling replyFilling() const { return m_filling; }
+
     // The board's reply to one request at time nowMs: the motion is first brought up to nowMs,
-    // then the telegram is carried out. Status 100; bytes 0 and 1 and the address byte echo the
-    // request; a read carries the register's word, a write echoes its data.
+    // then the telegram is carried out. Status 100; bytes 0 and 1 and, where the board fills it,
+    // the address byte echo the request; a read carries the register's word, a write echoes its
+    // data.
     ReplyFrame answer(const CommandFrame &frame, uint32_t nowMs);
 
     // Moves the motor up to nowMs. The first call only sets the clock; a tick earlier than the
@@ -62,6 +75,7 @@ private:
     // 15..0: the reply to the next telegram carries it.
     std::optional<uint32_t> m_ramLatch;
     uint32_t m_stallThreshold = 0;
+    ReplyFilling m_filling;
     // Step fractions carried between advances, in steps x milliseconds, so that slow speeds
     // still move over many short intervals.
     int64_t m_stepRemainder = 0;

@@ -59,7 +59,11 @@ int main(int argc, char **argv)
     const QCommandLineOption statsOption(QStringLiteral("stats-every"),
                                          QStringLiteral("Print the request intervals every <seconds>."),
                                          QStringLiteral("seconds"));
+    const QCommandLineOption unfilledOption(
+        QStringLiteral("unfilled"),
+        QStringLiteral("Leave the reply checksum, the address byte and the RAM entry index 0, as a board that does not fill them."));
     parser.addOption(paceOption);
+    parser.addOption(unfilledOption);
     parser.addOption(dropOption);
     parser.addOption(statsOption);
     parser.process(app);
@@ -86,6 +90,8 @@ int main(int argc, char **argv)
 
     PtyBoardServer server;
     server.setPaced(parser.isSet(paceOption));
+    if (parser.isSet(unfilledOption))
+        server.withModel([](BoardModel &model) { model.setReplyFilling(BoardModel::Unfilled); });
     server.dropEvery(dropEvery);
     server.recordIntervals(IntervalCapacity);
     if (!server.start()) {

@@ -420,14 +420,17 @@ bool PtyBoardServer::assemble(uint8_t byte)
 
 bool PtyBoardServer::serve(const CommandFrame &frame, Clock::time_point requestEnd)
 {
-    const ReplyFaults faults = takeFaults(frame);
     ReplyFrame reply;
+    bool filled = true;
     {
         const std::lock_guard lock(m_modelMutex);
         reply = m_model.answer(frame, tickMs());
+        filled = m_model.replyFilling().checksumAndAddress;
     }
+    const ReplyFaults faults = takeFaults(frame, filled);
+    m_lastReply = reply; // the stray frame of the next reply's fault
     if (!faults.drop) {
-        applyFaults(reply, faults);
+        applyFaults(reply, faults, filled);
         const Clock::time_point earliest = m_paced ? requestEnd : Clock::now();
         if (!faults.stray.isEmpty()
             && !sendOnLine(reinterpret_cast<const uint8_t *>(faults.stray.constData()), int(faults.stray.size()),
@@ -446,18 +449,19 @@ bool PtyBoardServer::serve(const CommandFrame &frame, Clock::time_point requestE
     return true;
 }
 
-void PtyBoardServer::applyFaults(ReplyFrame &reply, const ReplyFaults &faults) const
+void PtyBoardServer::applyFaults(ReplyFrame &reply, const ReplyFaults &faults, bool filled) const
 {
     if (faults.status >= 0)
         reply[ReplyStatusIndex] = uint8_t(faults.status);
     if (faults.wrongAddress)
         reply[ReplyAddressIndex] ^= 0x55;
-    reply[PayloadSize] = Checksum(reply.data(), PayloadSize);
+    if (filled)
+        reply[PayloadSize] = Checksum(reply.data(), PayloadSize);
     if (faults.badChecksum)
         reply[ReplyDataIndex + 2] ^= 0x10;
 }
 
-PtyBoardServer::ReplyFaults PtyBoardServer::takeFaults(const CommandFrame &request)
+PtyBoardServer::ReplyFaults PtyBoardServer::takeFaults(const CommandFrame &request, bool filled)
 {
     const std::lock_guard lock(m_faultMutex);
     Faults &f = m_faults;
@@ -480,16 +484,18 @@ PtyBoardServer::ReplyFaults PtyBoardServer::takeFaults(const CommandFrame &reque
     for (int *count : {&f.drop, &f.delay, &f.badStatus, &f.split, &f.duplicate, &f.badChecksum, &f.wrongAddress})
         *count = std::max(0, *count - 1);
     if (m_randomProbability > 0 && std::uniform_real_distribution<double>(0, 1)(m_random) < m_randomProbability)
-        addRandomFault(result);
+        addRandomFault(result, filled);
     if (m_recording)
         m_served.push_back({request, result.kind});
     return result;
 }
 
-void PtyBoardServer::addRandomFault(ReplyFaults &faults)
+void PtyBoardServer::addRandomFault(ReplyFaults &faults, bool filled)
 {
     const auto pick = [this](int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); };
-    faults.kind = Fault(pick(int(Fault::Drop), int(Fault::WrongAddress)));
+    // A board that fills no checksum and no address byte cannot have a changed data bit or a
+    // wrong address told from a good reply: those faults are not made for it.
+    faults.kind = Fault(pick(int(Fault::Drop), int(filled ? Fault::WrongAddress : Fault::BadStatus)));
     switch (faults.kind) {
     case Fault::Drop:
         faults.drop = true;
@@ -505,8 +511,12 @@ void PtyBoardServer::addRandomFault(ReplyFaults &faults)
         faults.splitPauseMs = pick(0, 5);
         break;
     case Fault::Stray:
-        for (int i = pick(1, 12); i > 0; --i)
-            faults.stray += char(pick(0, 255));
+        // Noise, or a whole earlier reply sent again unasked.
+        if (pick(0, 1) == 0)
+            faults.stray = QByteArray(reinterpret_cast<const char *>(m_lastReply.data()), FrameSize);
+        else
+            for (int i = pick(1, 12); i > 0; --i)
+                faults.stray += char(pick(0, 255));
         break;
     case Fault::BadStatus:
         faults.status = pick(0, 99);

@@ -90,9 +90,10 @@ public:
     enum class Fault { None, Drop, Late, Duplicate, Split, Stray, BadStatus, BadChecksum, WrongAddress };
     static constexpr int FaultKinds = 9;
     // From now on each reply meets one fault, chosen at random, with the given probability:
-    // lost; late by more than a second; doubled after up to 20 ms; split; after stray bytes; bad
-    // status; bad checksum; wrong address. 0 switches this off. The same seed gives the same
-    // choices for the same sequence of requests.
+    // lost; late by more than a second; doubled after up to 20 ms; split; after stray bytes (noise
+    // or the reply before, whole); bad status; bad checksum; wrong address. A board that fills no
+    // checksum and no address byte (BoardModel::ReplyFilling) meets only the first six. 0
+    // switches this off. The same seed gives the same choices for the same sequence of requests.
     void setRandomFaults(double probability, uint32_t seed = 1);
 
     struct Served {
@@ -158,9 +159,9 @@ private:
     // Takes one received byte; true when it completes a well-formed request frame.
     bool assemble(uint8_t byte);
     bool serve(const CommandFrame &frame, Clock::time_point requestEnd);
-    ReplyFaults takeFaults(const CommandFrame &request);
-    void addRandomFault(ReplyFaults &faults);
-    void applyFaults(ReplyFrame &reply, const ReplyFaults &faults) const;
+    ReplyFaults takeFaults(const CommandFrame &request, bool filled);
+    void addRandomFault(ReplyFaults &faults, bool filled);
+    void applyFaults(ReplyFrame &reply, const ReplyFaults &faults, bool filled) const;
     bool sendStrayBytes();
     bool sendReply(const ReplyFrame &reply, Clock::time_point earliest, int splitPauseMs);
     // A late or doubled reply goes out at due while the board goes on serving requests.
@@ -201,6 +202,7 @@ private:
     // Owned by the serving thread.
     CommandFrame m_frame{};
     int m_frameSize = 0;
+    ReplyFrame m_lastReply{}; // as the model made it, for a stray frame
     Clock::time_point m_rxFree{}; // when the line towards the board falls idle
     Clock::time_point m_txFree{}; // when the line towards the program falls idle
     struct HeldReply {

@@ -164,33 +164,47 @@ void TestBoardLink::onlyTheRequestsReplyIsTaken()
     QVERIFY(m_link->replyMatcher().heldBytes() < FrameSize);
 }
 
+void TestBoardLink::framingIsLearntPerConnection_data()
+{
+    // Replies, one per poll request: F a board that fills checksum and address byte, U one that
+    // leaves both 0, C a filling board's reply with one data bit changed on the line.
+    QTest::addColumn<QByteArray>("replies");
+    QTest::addColumn<int>("taken");
+    QTest::addColumn<ReplyMatcher::Framing>("framing");
+    QTest::newRow("filled") << QByteArray("FFF") << 3 << ReplyMatcher::Framing::Checked;
+    QTest::newRow("unfilled, from the first reply on") << QByteArray("UUU") << 3 << ReplyMatcher::Framing::Unchecked;
+    QTest::newRow("corrupted at the start: checks stay on") << QByteArray("CCF") << 1 << ReplyMatcher::Framing::Undecided;
+    QTest::newRow("corrupted, then good") << QByteArray("CCFFC") << 2 << ReplyMatcher::Framing::Checked;
+    QTest::newRow("a reply that passes brings the checks back") << QByteArray("UUF") << 3
+                                                                << ReplyMatcher::Framing::Undecided;
+    QTest::newRow("and two decide") << QByteArray("UUFFU") << 4 << ReplyMatcher::Framing::Checked;
+}
+
 void TestBoardLink::framingIsLearntPerConnection()
 {
-    // A board that fills nothing: the first good reply is dropped, the second decides.
-    const auto unfilled = [](uint32_t word) {
-        QByteArray r = replyFrame(word, 100, 0);
-        r[8] = 0;
-        return r;
-    };
+    QFETCH(QByteArray, replies);
+    QFETCH(int, taken);
+    QFETCH(ReplyMatcher::Framing, framing);
     QSignalSpy poll(m_link, &BoardLink::pollReplyReceived);
     m_link->connectionOpened();
-    m_link->SendCommandFrame(MakePayload(0x01, 0));
-    m_port->arrive(unfilled(1));
-    QCOMPARE(poll.count(), 0);
-    m_link->setLinkReady(true); // the watchdog gave up
-    m_link->SendCommandFrame(MakePayload(0x02, 0));
-    m_port->arrive(unfilled(2));
-    QCOMPARE(poll.count(), 1);
-    QCOMPARE(m_link->replyMatcher().framing(), ReplyMatcher::Framing::Unchecked);
-    m_link->SendCommandFrame(MakePayload(0x0B, 0));
-    m_port->arrive(unfilled(3));
-    QCOMPARE(poll.count(), 2);
+    uint8_t address = 0x01;
+    for (const char kind : replies) {
+        m_link->setLinkReady(true); // the poll or the watchdog freed it
+        m_link->SendCommandFrame(MakePayload(address, 0));
+        QByteArray reply = replyFrame(0x100 + address, 100, address);
+        if (kind == 'U')
+            reply[3] = reply[8] = 0;
+        if (kind == 'C')
+            reply[6] = char(reply[6] ^ 0x10);
+        m_port->arrive(reply);
+        ++address;
+    }
+    QCOMPARE(poll.count(), taken);
+    QCOMPARE(m_link->replyMatcher().framing(), framing);
 
-    // The next connection is learnt anew: a board that fills its replies is matched.
+    // The next connection is learnt anew.
     m_link->connectionOpened();
     QCOMPARE(m_link->replyMatcher().framing(), ReplyMatcher::Framing::Undecided);
-    learnFraming();
-    QCOMPARE(m_link->replyMatcher().framing(), ReplyMatcher::Framing::Checked);
 }
 
 void TestBoardLink::sameAddressRepliesAreToldApartByTheirEcho()

@@ -2,6 +2,7 @@
 
 #include "link/BoardIdentity.h"
 #include "link/Frames.h"
+#include "link/ReplyMatcher.h"
 
 #include <QObject>
 #include <memory>
@@ -12,6 +13,7 @@ class FakePort;
 
 Q_DECLARE_METATYPE(ReplyFrame)
 Q_DECLARE_METATYPE(BoardIdentity)
+Q_DECLARE_METATYPE(ReplyMatcher::Framing)
 
 class TestBoardLink : public QObject {
     Q_OBJECT
@@ -27,6 +29,7 @@ private slots:
     void watchdogEdges();
     void onlyTheRequestsReplyIsTaken_data();
     void onlyTheRequestsReplyIsTaken();
+    void framingIsLearntPerConnection_data();
     void framingIsLearntPerConnection();
     void sameAddressRepliesAreToldApartByTheirEcho();
     void unaskedReplyIsIgnored();
