@@ -4,6 +4,27 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr uint8_t RamWriteAddressByte = RamReadAddressByte | WriteFlag;
+
+CommandPayload versionRead()
+{
+    return MakePayload(Reg::CHIP_VERSION, 0);
+}
+
+// Every word carries its entry's index in bits 31..16, and one of them an index that is not 0,
+// which no board leaves there by chance.
+bool indexesEchoed(const std::vector<uint32_t> &words, int first)
+{
+    for (size_t i = 0; i < words.size(); ++i)
+        if (words[i] >> 16 != uint32_t(first) + i)
+            return false;
+    return first + int(words.size()) > 1;
+}
+
+} // namespace
+
 CommandPayload RamReadPayload(int entry)
 {
     return MakePayload(Reg::RAM_ACCESS, uint32_t(entry) << 16);
@@ -14,56 +35,174 @@ CommandPayload RamWritePayload(int entry, uint16_t value)
     return MakePayload(WriteAddressByte(Reg::RAM_ACCESS), uint32_t(entry) << 16 | value);
 }
 
+QString RamTransferFailureText(const RamTransferResult &result)
+{
+    if (result.complete)
+        return {};
+    if (result.aborted)
+        return CarriedOutFailureText({CarriedOut::Outcome::Aborted, {}});
+    if (result.stopped)
+        return QStringLiteral("stopped");
+    if (result.doubtful) {
+        const int first = result.blockStart;
+        const int last = std::min(first + RamTransfer::BlockEntries, RamEntries) - 1;
+        return QStringLiteral("the replies for entries %1..%2 could not be told from replies to other requests in %3 tries")
+            .arg(first)
+            .arg(last)
+            .arg(RamTransfer::ReadsOfBlock);
+    }
+    return CarriedOutFailureText(result.failure);
+}
+
 RamTransfer::RamTransfer(BoardLink &link)
     : m_link(link)
 {
 }
 
-RamTransferResult RamTransfer::run(int count, const std::function<CommandPayload(int n)> &request,
-                                   const std::function<void(int n, const ReplyFrame &reply)> &handled,
-                                   const std::function<int(int n)> &done)
+bool RamTransfer::exchange(const CommandPayload &payload, RamTransferResult &result, ReplyFrame &reply)
 {
-    RamTransferResult result;
-    for (int n = 0; n < count; ++n) {
-        if (m_stop && m_stop()) {
-            result.stopped = true;
-            return result;
-        }
-        const CarriedOut exchanged = m_link.CarryOut(request(n));
-        if (exchanged.outcome == CarriedOut::Outcome::Aborted) {
-            result.aborted = true;
-            return result;
-        }
-        if (!exchanged.done()) {
-            result.failedExchange = n;
-            result.failure = exchanged;
-            return result;
-        }
-        handled(n, exchanged.reply);
-        result.entriesDone = done(n);
+    if (m_stop && m_stop()) {
+        result.stopped = true;
+        return false;
     }
-    result.complete = true;
-    return result;
+    const CarriedOut exchanged = m_link.CarryOut(payload);
+    if (exchanged.outcome == CarriedOut::Outcome::Aborted) {
+        result.aborted = true;
+        return false;
+    }
+    if (!exchanged.done()) {
+        result.failure = exchanged;
+        return false;
+    }
+    reply = exchanged.reply;
+    return true;
+}
+
+void RamTransfer::settle()
+{
+    m_link.listen(m_link.settleMs());
+}
+
+bool RamTransfer::learnVersion(RamTransferResult &result)
+{
+    // The first answer may still carry an entry latched by an earlier RAM read.
+    for (int attempt = 0; attempt < ReadsOfBlock; ++attempt) {
+        uint32_t words[3] = {};
+        for (uint32_t &word : words) {
+            ReplyFrame reply;
+            if (!exchange(versionRead(), result, reply))
+                return false;
+            word = ReplyData(reply);
+        }
+        if (words[1] == words[2]) {
+            m_version = words[2];
+            return true;
+        }
+        settle();
+    }
+    result.doubtful = true;
+    return false;
+}
+
+bool RamTransfer::readPass(int first, int end, RamTransferResult &result, std::vector<uint32_t> &words, bool &marker,
+                           const std::function<void(int n)> &progress, int passes)
+{
+    words.clear();
+    ReplyFrame reply;
+    // The reply to the request for an entry carries the entry asked for before it.
+    for (int entry = first; entry < end; ++entry) {
+        if (!exchange(RamReadPayload(entry), result, reply))
+            return false;
+        if (entry > first)
+            words.push_back(ReplyData(reply));
+        progress(entry - (entry - first) * (passes - 1) / passes);
+    }
+    // The first version read brings the last entry; the second answers with the version itself
+    // unless a reply too many is still on its way.
+    if (!exchange(versionRead(), result, reply))
+        return false;
+    words.push_back(ReplyData(reply));
+    if (!exchange(versionRead(), result, reply))
+        return false;
+    marker = ReplyData(reply) == m_version;
+    return true;
 }
 
 RamTransferResult RamTransfer::read(const std::function<void(int entry, uint16_t value)> &cell,
                                     const std::function<void(int n)> &progress)
 {
-    // Request n asks for entry n (the last one twice); its reply answers request n - 1.
-    return run(
-        RamEntries + 1, [](int n) { return RamReadPayload(std::min(n, RamEntries - 1)); },
-        [&](int n, const ReplyFrame &reply) {
-            if (n > 0)
-                cell(n - 1, uint16_t(ReplyData(reply)));
-            if (n < RamEntries)
-                progress(n);
-        },
-        [](int n) { return n; }); // the reply to request n completes entry n - 1
+    RamTransferResult result;
+    if (!learnVersion(result))
+        return result;
+    bool echoing = false; // the block before was certain by its echoed indexes
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> second;
+    for (int begin = 0; begin < RamEntries; begin += BlockEntries) {
+        const int end = std::min(begin + BlockEntries, RamEntries);
+        const int size = end - begin;
+        result.blockStart = begin;
+        for (int attempt = 0;; ++attempt) {
+            if (attempt == ReadsOfBlock) {
+                result.doubtful = true;
+                return result;
+            }
+            if (attempt > 0) {
+                ++result.blocksRepeated;
+                settle();
+            }
+            const uint64_t surplus = m_link.surplusFrames(RamReadAddressByte);
+            const int passes = echoing ? 1 : 2;
+            bool marker = false;
+            if (!readPass(begin, end, result, first, marker, progress, passes))
+                return result;
+            if (!marker)
+                continue;
+            echoing = indexesEchoed(first, begin);
+            if (echoing)
+                break;
+            // The second pass shows on the progress bar as the second half of the block.
+            const auto later = [&](int n) { progress(std::min(n + size / 2, RamEntries - 1)); };
+            if (!readPass(begin, end, result, second, marker, later, 2))
+                return result;
+            if (marker && first == second && m_link.surplusFrames(RamReadAddressByte) == surplus)
+                break;
+        }
+        for (int entry = begin; entry < end; ++entry)
+            cell(entry, uint16_t(first[size_t(entry - begin)]));
+        result.entriesDone = end;
+    }
+    result.complete = true;
+    return result;
 }
 
 RamTransferResult RamTransfer::write(const RamValues &values, const std::function<void(int n)> &progress)
 {
-    return run(
-        RamEntries, [&values](int n) { return RamWritePayload(n, values[n]); },
-        [&progress](int n, const ReplyFrame &) { progress(n); }, [](int n) { return n + 1; });
+    RamTransferResult result;
+    for (int begin = 0; begin < RamEntries; begin += BlockEntries) {
+        const int end = std::min(begin + BlockEntries, RamEntries);
+        result.blockStart = begin;
+        for (int attempt = 0;; ++attempt) {
+            if (attempt == ReadsOfBlock) {
+                result.doubtful = true;
+                return result;
+            }
+            result.blocksRepeated += attempt > 0;
+            const uint64_t surplus = m_link.surplusFrames(RamWriteAddressByte);
+            for (int entry = begin; entry < end; ++entry) {
+                ReplyFrame reply;
+                if (!exchange(RamWritePayload(entry, values[size_t(entry)]), result, reply))
+                    return result;
+                result.entriesDone = std::max(result.entriesDone, entry + 1);
+                progress(entry);
+            }
+            if (end == RamEntries)
+                settle(); // a reply too many to the last writes is still on its way
+            // A board that echoes the written word proves each reply its own.
+            if (m_link.replyMatcher().echoes(ReplyMatcher::Echo::WriteData)
+                || m_link.surplusFrames(RamWriteAddressByte) == surplus)
+                break;
+        }
+    }
+    result.complete = true;
+    return result;
 }

@@ -17,6 +17,8 @@ public:
     qint64 outputQueue = 0;
     // Called with each frame written; what it returns arrives a moment later, as from a board.
     std::function<QByteArray(const QByteArray &)> responder;
+    // Called when the link waits for bytes without a reply having come, before it sleeps.
+    std::function<void()> whenWaited;
 
     bool open(const QString &name) override
     {
@@ -43,6 +45,12 @@ public:
         return part;
     }
     qint64 bytesWaiting() const override { return incoming.size(); }
+    bool waitForBytes(int timeoutMs) override
+    {
+        if (whenWaited)
+            whenWaited();
+        return BytePort::waitForBytes(timeoutMs);
+    }
     // A queue that is not empty stays stuck: the wait ends after its time limit.
     int drainWaitMs = 0;
     bool waitForOutputDrained(int timeoutMs) override
