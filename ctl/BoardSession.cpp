@@ -74,7 +74,7 @@ QString BoardSession::failureText(const CarriedOut &result) const
 
 ReplyFrame BoardSession::carryOut(const CommandPayload &payload, const QString &what)
 {
-    const CarriedOut result = m_link.CarryOut(payload);
+    const CarriedOut result = m_link.CarryOutConfirmed(payload);
     if (!result.done())
         throw CtlFailure{ExitBoard, QStringLiteral("%1: %2").arg(what, failureText(result))};
     return result.reply;

@@ -29,7 +29,9 @@ public:
     const QString &device() const { return m_device; }
     BoardLink &link() { return m_link; }
 
-    // One exchange; a failure throws, naming `what` ("read of X_ACTUAL").
+    // One exchange, confirmed (BoardLink::CarryOutConfirmed): a reply held back from an earlier
+    // request, even of another program, is never taken for the answer. A failure throws, naming
+    // `what` ("read of X_ACTUAL").
     ReplyFrame carryOut(const CommandPayload &payload, const QString &what);
     uint32_t read(const RegisterInfo &reg);
     void write(const RegisterInfo &reg, int32_t value);

@@ -18,6 +18,7 @@ void BoardLink::connectionOpened()
     m_openedAt = m_clock.now();
     m_awaitingReply = false;
     m_bytesIn = m_bytesAccounted = 0;
+    emit connectionStarted();
 }
 
 void BoardLink::tell(LinkFrameEvent event, std::optional<uint32_t> at)
@@ -213,6 +214,25 @@ CarriedOut BoardLink::CarryOut(const CommandPayload &payload)
     return result;
 }
 
+CarriedOut BoardLink::CarryOutConfirmed(const CommandPayload &payload, int tries)
+{
+    const uint8_t addressByte = payload[TelegramIndex];
+    const bool proven = (addressByte & WriteFlag) && m_matcher.echoes(ReplyMatcher::Echo::WriteData);
+    CarriedOut result;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        const uint64_t surplus = surplusFrames(addressByte);
+        result = CarryOut(payload);
+        if (!result.done() || proven)
+            return result;
+        listen(settleMs());
+        if (m_operationAborted)
+            return {CarriedOut::Outcome::Aborted, {}};
+        if (surplusFrames(addressByte) == surplus)
+            return result;
+    }
+    return {CarriedOut::Outcome::Doubtful, result.reply};
+}
+
 QString CarriedOutFailureText(const CarriedOut &result)
 {
     switch (result.outcome) {
@@ -224,6 +244,8 @@ QString CarriedOutFailureText(const CarriedOut &result)
         return QStringLiteral("status %1 instead of %2").arg(ReplyStatus(result.reply)).arg(ReplyStatusGood);
     case CarriedOut::Outcome::Aborted:
         return QStringLiteral("the port was closed");
+    case CarriedOut::Outcome::Doubtful:
+        return QStringLiteral("its reply could not be told from a reply to another request");
     }
     return {};
 }

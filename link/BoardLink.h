@@ -23,6 +23,7 @@ struct CarriedOut {
         NoReply, // none in time, or the request could not be sent
         Refused, // a reply with another status
         Aborted, // the port was closed under the exchange
+        Doubtful, // every reply taken may have been another request's: a second one came for it
     };
     Outcome outcome = Outcome::NoReply;
     ReplyFrame reply{}; // the reply, for Done and Refused
@@ -82,6 +83,12 @@ public:
     std::optional<ReplyFrame> Exchange(const CommandPayload &payload);
     // Exchange, judged: status 100 is how the board says it carried the request out.
     CarriedOut CarryOut(const CommandPayload &payload);
+    // CarryOut, then listening for settleMs: a frame that then comes for the same address shows
+    // that the answer taken may have been a late or doubled reply to an earlier request, and the
+    // request is carried out again (a read, or a register written with the same value, changes
+    // nothing when repeated), up to tries times; then Doubtful. A write on a board that echoes
+    // the written word is proven by its reply and needs no listening.
+    CarriedOut CarryOutConfirmed(const CommandPayload &payload, int tries = 3);
 
     // Frames that came besides the answers and could have answered a request with this address
     // byte (see ReplyMatcher::surplusFrames): one that comes after a caller took its answer says
@@ -103,6 +110,8 @@ public:
     bool operationAborted() const { return m_operationAborted; }
 
 signals:
+    // The port was opened: what the link knew of the last connection is gone.
+    void connectionStarted();
     // A reply with status 100 that no caller waits for: the status poll's.
     void pollReplyReceived(const ReplyFrame &reply);
     // The port did not send for OutputDrainLimitMs: the device is as good as lost.

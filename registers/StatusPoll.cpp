@@ -51,12 +51,16 @@ StatusPoll::StatusPoll(BoardLink &link, QObject *parent)
     , m_table(kPollTable)
 {
     connect(&m_link, &BoardLink::pollReplyReceived, this, &StatusPoll::ProcessPollReply);
+    connect(&m_link, &BoardLink::connectionStarted, this, [this] { m_held.reset(); });
 }
 
 void StatusPoll::TimerActionsTimer()
 {
     if (m_link.LinkReady()) {
-        if (m_link.SendCommandFrame(MakePayload(m_table[m_pollIndex].Address, 0)))
+        settleHeld();
+        const uint8_t address = m_table[m_pollIndex].Address;
+        m_surplusAtRequest = m_link.surplusFrames(address);
+        if (m_link.SendCommandFrame(MakePayload(address, 0)))
             m_link.setLastPollSendTime(m_link.now());
         return;
     }
@@ -66,6 +70,24 @@ void StatusPoll::TimerActionsTimer()
 
 void StatusPoll::ProcessPollReply(const ReplyFrame &reply)
 {
+    if (m_link.replyMatcher().lastReplyChecked())
+        show(reply);
+    else
+        m_held = reply; // a tick later, when a reply too many would have come meanwhile
+    m_link.setLinkReady(true);
+}
+
+void StatusPoll::settleHeld()
+{
+    if (!m_held)
+        return;
+    if (m_link.surplusFrames(m_table[m_pollIndex].Address) == m_surplusAtRequest)
+        show(*m_held);
+    m_held.reset();
+}
+
+void StatusPoll::show(const ReplyFrame &reply)
+{
     emit entryRead(m_pollIndex, ReplyData(reply));
     if (m_pollIndex == EncStatusEntry)
         m_table[EncStatusEntry].Group = -1; // one read per "Chec&k"
@@ -74,7 +96,6 @@ void StatusPoll::ProcessPollReply(const ReplyFrame &reply)
     do
         m_pollIndex = m_pollIndex == EntryCount - 1 ? 0 : m_pollIndex + 1;
     while (m_table[m_pollIndex].Group < 0);
-    m_link.setLinkReady(true);
 }
 
 void StatusPoll::BtnCheckEncStatusClick()

@@ -2,12 +2,17 @@
 // is free. Each good reply goes to its entry's display or decoder and the poll moves on to the
 // next entry in the cycle. ENC_STATUS and SWITCH_STATUS are read only on request (and
 // SWITCH_STATUS continuously while asked to).
+//
+// A reply taken without checks (from a board that fills no checksum and no address byte) might
+// be a late or doubled reply to another request: it is held until the next tick and shown only
+// when no surplus frame came since its request, else the same register is asked again.
 #pragma once
 
 #include "link/BoardLink.h"
 
 #include <QObject>
 #include <array>
+#include <optional>
 #include <span>
 
 // Who shows a polled value: a display as decimal text, or a decoder.
@@ -54,8 +59,14 @@ signals:
     void communicationError();
 
 private:
+    void show(const ReplyFrame &reply);
+    // Shows a held reply when nothing came since its request that could have been the answer.
+    void settleHeld();
+
     BoardLink &m_link;
     std::array<PollEntry, EntryCount> m_table;
     int m_pollIndex = 0;
     bool m_continuousSwitchCheck = false;
+    std::optional<ReplyFrame> m_held;
+    uint64_t m_surplusAtRequest = 0;
 };

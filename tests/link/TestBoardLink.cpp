@@ -363,6 +363,48 @@ void TestBoardLink::carriedOutOutcomes()
         QCOMPARE(ReplyData(result.reply), 7u);
 }
 
+void TestBoardLink::confirmedExchangeOutwaitsHeldBackReplies_data()
+{
+    QTest::addColumn<int>("heldBack"); // requests answered first by a reply held back from before
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("outcome");
+    using O = CarriedOut::Outcome;
+    QTest::newRow("none") << 0 << 1 << int(O::Done);
+    QTest::newRow("before the first answer") << 1 << 2 << int(O::Done);
+    QTest::newRow("before every answer") << 3 << 3 << int(O::Doubtful);
+}
+
+void TestBoardLink::confirmedExchangeOutwaitsHeldBackReplies()
+{
+    QFETCH(int, heldBack);
+    QFETCH(int, requests);
+    QFETCH(int, outcome);
+    learnFraming();
+    m_clock->stepPerRead = 1;
+    // A reply to an earlier read of the register, held back on its way, comes first; the right
+    // one follows while the program listens.
+    int sent = 0;
+    QList<QByteArray> following;
+    m_port->responder = [&](const QByteArray &request) {
+        const QByteArray right = replyTo(request, 0x222);
+        if (sent++ >= heldBack)
+            return right;
+        following << right;
+        return replyTo(request, 0x111);
+    };
+    m_port->whenWaited = [&] {
+        while (!following.isEmpty())
+            m_port->arrive(following.takeFirst());
+    };
+    const CarriedOut result = m_link->CarryOutConfirmed(MakePayload(0x23, 0));
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(sent, requests);
+    if (result.done())
+        QCOMPARE(ReplyData(result.reply), 0x222u);
+    else
+        QCOMPARE(CarriedOutFailureText(result), QStringLiteral("its reply could not be told from a reply to another request"));
+}
+
 namespace {
 struct RecordingTap : LinkTap {
     std::vector<LinkFrameEvent> events;

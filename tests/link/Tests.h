@@ -42,6 +42,8 @@ private slots:
     void oneOperationAtATime();
     void carriedOutOutcomes_data();
     void carriedOutOutcomes();
+    void confirmedExchangeOutwaitsHeldBackReplies_data();
+    void confirmedExchangeOutwaitsHeldBackReplies();
     void tapHearsEveryFrame();
     void portNames();
 
