@@ -1,6 +1,8 @@
 // The program's own link alone, for the link comparison: Comm32, BoardLink and RamTransfer as
 // the RAM page drives them, under a QCoreApplication, without the window and its poll. It reads
-// the whole sine-wave RAM (8193 exchanges) and prints the line of ClientRun.
+// the whole sine-wave RAM and prints the line of ClientRun, counting the 8193 exchanges that
+// every contender makes; the read's own checks (the chip version before it and after every block
+// of 256 entries, 66 exchanges on a board that echoes the entry index) are in its time.
 //
 //   krv836-bench-link-ram DEVICE
 #include "link/EventDispatcher.h"
@@ -42,7 +44,6 @@ int main(int argc, char **argv)
     const RamTransferResult result = RamTransfer(link).read(
         [&](int entry, uint16_t) { misplaced += entry != entries++; }, [](int) {});
     link.endOperation();
-    const int failed =
-        result.complete ? misplaced + (RamEntries - entries) : Exchanges - std::max(result.failedExchange, 0);
+    const int failed = result.complete ? misplaced + (RamEntries - entries) : std::max(1, RamEntries - result.entriesDone);
     return run.finish(Exchanges, failed);
 }

@@ -8,6 +8,14 @@
 // exchange reported as success, an operation that hangs. The board's registers stand still, so
 // every polled value can be checked against it at any time.
 //
+// It runs twice: against a board that fills reply checksum and address byte and echoes the RAM
+// entry index, and against one that fills none of them, each until the board has served the
+// asked number. Every other RAM read meets only faults that lose no reply (doubled, split, stray
+// bytes or frames), so that reads complete and their re-reads show. The board that fills nothing
+// meets no lost or late reply at all: when a late or doubled reply to another request comes and
+// the request's own reply is lost, nothing in the bytes tells them apart (its replies cannot
+// meet a bad checksum or a wrong address either, having neither).
+//
 //   krv836-bench-soak [exchanges=10000] [fault probability=0.03] [seed=1]
 #include "link/EventDispatcher.h"
 #include "app/Eval836Main.h"
@@ -23,6 +31,7 @@
 #include "widgets/KRVLMsgBox.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QButtonGroup>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -62,12 +71,27 @@ void pump(int ms)
     loop.exec();
 }
 
+// Blocks that a RAM transfer read or wrote again, as the link's debug log tells them.
+int g_blocksRepeated = 0;
+QtMessageHandler g_defaultHandler = nullptr;
+
+void countRepeats(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (qstrcmp(context.category, "krv836.link") == 0) {
+        g_blocksRepeated += message.contains(QLatin1String(" again"));
+        return;
+    }
+    g_defaultHandler(type, context, message);
+}
+
 class Soak {
 public:
-    Soak(uint64_t exchanges, double probability, uint32_t seed)
+    Soak(uint64_t exchanges, double probability, uint32_t seed, const char *board, BoardModel::ReplyFilling filling)
         : m_target(exchanges)
         , m_probability(probability)
         , m_seed(seed)
+        , m_boardName(board)
+        , m_filling(filling)
     {
     }
 
@@ -85,6 +109,8 @@ private:
     std::vector<PtyBoardServer::Served> served() { return m_board.takeServed(); }
     // Counts them; true when a request to addressByte met one that fails its exchange.
     bool countFaults(uint8_t addressByte);
+    // The same for the requests of a RAM read, whatever their address.
+    bool countRamReadFaults();
     // Runs a click handler; true when it reported "Communication error!" in a dialog.
     bool clickReportsFailure(void (TFormEval836Main::*handler)());
     // An operation's outcome against the truth: failed, when a reply it needed met a fault;
@@ -103,6 +129,9 @@ private:
     uint64_t m_target;
     double m_probability;
     uint32_t m_seed;
+    const char *m_boardName;
+    BoardModel::ReplyFilling m_filling;
+    std::vector<Fault> m_kinds; // of the random faults; all by default
 
     QString m_lastMessage; // the text of the last dialog, which the soak closes at once
     int32_t m_sendValue = 1000;
@@ -119,6 +148,9 @@ private:
     uint64_t m_falseAlarms = 0; // a failure reported where every reply came good
     uint64_t m_operations = 0;
     uint64_t m_hangs = 0;
+    uint64_t m_ramReads = 0;
+    uint64_t m_ramReadsComplete = 0;
+    std::array<uint64_t, PtyBoardServer::FaultKinds> m_ramReadFaults{}; // met by replies during RAM reads
     int64_t m_longestOperationMs = 0;
     QString m_longestOperation;
     std::array<uint64_t, PtyBoardServer::FaultKinds> m_faults{};
@@ -171,6 +203,18 @@ bool Soak::countFaults(uint8_t addressByte)
     for (const PtyBoardServer::Served &s : served()) {
         ++m_faults[int(s.fault)];
         failed = failed || (s.request[TelegramIndex] == addressByte && failsTheExchange(s.fault));
+    }
+    return failed;
+}
+
+bool Soak::countRamReadFaults()
+{
+    // A read asks for the chip version between blocks too; a failed exchange of either ends it.
+    bool failed = false;
+    for (const PtyBoardServer::Served &s : served()) {
+        ++m_faults[int(s.fault)];
+        ++m_ramReadFaults[int(s.fault)];
+        failed = failed || failsTheExchange(s.fault);
     }
     return failed;
 }
@@ -243,11 +287,14 @@ void Soak::send()
 
 void Soak::ramRead()
 {
+    if (m_ramReads % 2 == 0)
+        m_board.setRandomFaultKinds({Fault::Duplicate, Fault::Split, Fault::Stray});
     RamPage *page = m_form->TabRAMPage;
     m_form->PageControl->setCurrentIndex(PageRAM);
     page->setCellTexts(QStringList(RamEntries, QString()));
     const bool reportedFailure = clickReportsFailure(&TFormEval836Main::BtnRAMReadClick);
-    const bool failed = countFaults(RamReadAddressByte);
+    const bool failed = countRamReadFaults();
+    m_board.setRandomFaultKinds(m_kinds);
     // Every cell the read filled must hold the board's value; a read reported complete fills all.
     const QStringList cells = page->cellTexts();
     int filled = 0;
@@ -261,6 +308,8 @@ void Soak::ramRead()
             ++m_wrongCells;
     }
     m_cellsChecked += filled;
+    ++m_ramReads;
+    m_ramReadsComplete += filled == RamEntries;
     tally(failed, reportedFailure, filled == RamEntries, "RAM read");
 }
 
@@ -290,6 +339,7 @@ void Soak::ramWrite()
 
 bool Soak::run()
 {
+    m_board.withModel([this](BoardModel &model) { model.setReplyFilling(m_filling); });
     if (!m_board.start()) {
         std::fprintf(stderr, "simulator: %s\n", qPrintable(m_board.errorString()));
         return false;
@@ -302,6 +352,9 @@ bool Soak::run()
     watchDialogs();
     watchForHangs();
     m_board.setRecording(true);
+    if (!m_filling.checksumAndAddress)
+        m_kinds = {Fault::Duplicate, Fault::Split, Fault::Stray, Fault::BadStatus};
+    m_board.setRandomFaultKinds(m_kinds);
     m_board.setRandomFaults(m_probability, m_seed);
 
     QElapsedTimer wall;
@@ -332,7 +385,7 @@ bool Soak::run()
             ramWrite();
             return "RAM write";
         });
-        std::printf("%llu exchanges served, %.0f s\n", (unsigned long long)m_board.framesServed(),
+        std::printf("%s: %llu exchanges served, %.0f s\n", m_boardName, (unsigned long long)m_board.framesServed(),
                     wall.elapsed() / 1e3);
         std::fflush(stdout);
     }
@@ -343,12 +396,17 @@ bool Soak::run()
 
 void Soak::report(double seconds) const
 {
-    std::printf("\nsoak: %llu exchanges in %.0f s, fault probability %.3f, seed %u\n",
+    std::printf("\nsoak, %s: %llu exchanges in %.0f s, fault probability %.3f, seed %u\n", m_boardName,
                 (unsigned long long)m_board.framesServed(), seconds, m_probability, m_seed);
     std::printf("faults met:");
     for (int kind = 1; kind < PtyBoardServer::FaultKinds; ++kind)
         std::printf(" %s %llu,", faultName(Fault(kind)), (unsigned long long)m_faults[kind]);
-    std::printf("\noperations %llu, failures reported %llu, of them with every reply good %llu\n",
+    std::printf("\nfaults met by replies during RAM reads:");
+    for (int kind = 1; kind < PtyBoardServer::FaultKinds; ++kind)
+        std::printf(" %s %llu,", faultName(Fault(kind)), (unsigned long long)m_ramReadFaults[kind]);
+    std::printf("\nRAM reads %llu, complete %llu; blocks read or written again %d\n", (unsigned long long)m_ramReads,
+                (unsigned long long)m_ramReadsComplete, g_blocksRepeated);
+    std::printf("operations %llu, failures reported %llu, of them with every reply good %llu\n",
                 (unsigned long long)m_operations, (unsigned long long)m_reportedFailures,
                 (unsigned long long)m_falseAlarms);
     std::printf("checked: %llu polled values, %llu RAM cells read, %llu RAM entries written\n",
@@ -369,9 +427,17 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ChooseEventDispatcher(); // as the program does
     QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("krv836.link.info=true"));
+    g_defaultHandler = qInstallMessageHandler(countRepeats);
     const uint64_t exchanges = argc > 1 ? QByteArray(argv[1]).toULongLong() : 10000;
     const double probability = argc > 2 ? QByteArray(argv[2]).toDouble() : 0.03;
     const uint32_t seed = argc > 3 ? QByteArray(argv[3]).toUInt() : 1;
-    Soak soak(exchanges, probability, seed);
-    return soak.run() ? 0 : 1;
+    bool clean = true;
+    for (const auto &[name, filling] : {std::pair{"filled board", BoardModel::ReplyFilling{}},
+                                         std::pair{"unfilled board", BoardModel::Unfilled}}) {
+        g_blocksRepeated = 0;
+        Soak soak(exchanges, probability, seed, name, filling);
+        clean = soak.run() && clean;
+    }
+    return clean ? 0 : 1;
 }

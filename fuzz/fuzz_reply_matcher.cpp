@@ -1,8 +1,11 @@
 // The link's reply matcher under any sequence of requests, replies, late and doubled replies,
 // stray bytes and new connections. After every step: it holds less than a frame; a reply it
-// returns was sent for the request in flight, as nine bytes that arrived together since that
-// request; once it matches replies, the reply has a fitting checksum and the request's address
-// byte; once it takes them unchecked, the reply is the newest nine bytes.
+// returns was sent for the request in flight, as nine bytes that arrived since that request;
+// where the board is known to fill checksum and address byte, the reply has a fitting checksum
+// and the request's address byte; otherwise it passes those checks or looks unfilled (both
+// bytes 0), and until the board is known it is a good one. A board known to fill its replies is
+// known so until the next connection; one taken for unfilled is learnt anew only by a reply that
+// passes the checks. The surplus counts never go down.
 //
 // Input: a script of operations, decoded with libFuzzer's FuzzedDataProvider.
 
@@ -13,6 +16,7 @@
 
 #include <QLoggingCategory>
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -154,18 +158,21 @@ private:
     {
         if (m_inFlight)
             m_sinceSent.insert(m_sinceSent.end(), chunk.begin(), chunk.end());
+        const ReplyMatcher::Framing before = m_matcher.framing();
         const std::optional<ReplyFrame> frame = m_matcher.take(chunk);
         if (frame) {
             check(m_inFlight);
             check(std::search(m_sinceSent.begin(), m_sinceSent.end(), frame->begin(), frame->end())
                   != m_sinceSent.end());
-            const ReplyMatcher::Framing framing = m_matcher.framing();
-            if (framing == ReplyMatcher::Framing::Checked) {
-                check(Checksum(frame->data(), PayloadSize) == (*frame)[PayloadSize]);
-                check((*frame)[ReplyAddressIndex] == m_addressByte);
-            }
-            if (framing == ReplyMatcher::Framing::Unchecked)
-                check(std::equal(frame->begin(), frame->end(), m_sinceSent.end() - FrameSize));
+            const bool passes = Checksum(frame->data(), PayloadSize) == (*frame)[PayloadSize]
+                                && (*frame)[ReplyAddressIndex] == m_addressByte;
+            const bool unfilled = ReplyMatcher::looksUnfilled(frame->data());
+            if (before == ReplyMatcher::Framing::Checked)
+                check(passes);
+            else
+                check(passes || unfilled);
+            if (before == ReplyMatcher::Framing::Undecided && !passes)
+                check((*frame)[ReplyStatusIndex] == ReplyStatusGood);
             m_inFlight = false;
         }
         checkState();
@@ -175,10 +182,15 @@ private:
     {
         check(m_matcher.heldBytes() >= 0 && m_matcher.heldBytes() < FrameSize);
         check(m_matcher.requestInFlight() == m_inFlight);
-        // Only a new connection makes the framing undecided again.
+        // A board known to fill its replies stays known until a new connection.
         const ReplyMatcher::Framing framing = m_matcher.framing();
-        check(m_framing == ReplyMatcher::Framing::Undecided || framing == m_framing);
+        check(m_framing != ReplyMatcher::Framing::Checked || framing == m_framing);
         m_framing = framing;
+        for (const uint8_t address : {uint8_t(0), RamReadAddressByte, uint8_t(0xFF), m_addressByte}) {
+            const uint64_t surplus = m_matcher.surplusFrames(address);
+            check(surplus >= m_surplus[address]);
+            m_surplus[address] = surplus;
+        }
     }
 
     FuzzedDataProvider &m_input;
@@ -190,6 +202,7 @@ private:
     uint16_t m_latchedRamIndex = 0; // the entry whose value the reply in flight carries
     Bytes m_sinceSent;
     ReplyMatcher::Framing m_framing = ReplyMatcher::Framing::Undecided;
+    std::array<uint64_t, 256> m_surplus{};
     std::vector<Bytes> m_replies;
 };
 

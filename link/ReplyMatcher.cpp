@@ -1,6 +1,7 @@
 #include "link/ReplyMatcher.h"
 
-#include <QLoggingCategory>
+#include "link/LinkDebug.h"
+
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcLink, "krv836.link", QtWarningMsg)
@@ -147,7 +148,10 @@ std::optional<ReplyFrame> ReplyMatcher::accept()
         qCInfo(lcLink, kind == Echo::RamIndex ? "the board echoes the RAM entry index: RAM answers are matched by it"
                                               : "the board echoes written data: write replies are matched by it");
     }
-    learn(frame[ReplyStatusIndex] == ReplyStatusGood, passesChecks(frame));
+    // Until the board is known to fill them, zeros in both places say nothing: a read of
+    // address 0 whose other bytes happen to sum to 0 passes the checks as well.
+    const bool checked = passesChecks(frame) && (m_framing == Framing::Checked || !looksUnfilled(frame));
+    learn(frame[ReplyStatusIndex] == ReplyStatusGood, checked);
     m_inFlight = false;
     // What follows the reply may be the start of a surplus frame.
     m_received.erase(m_received.begin(), m_received.begin() + FrameSize);

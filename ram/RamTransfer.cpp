@@ -1,5 +1,6 @@
 #include "ram/RamTransfer.h"
 
+#include "link/LinkDebug.h"
 #include "registers/RegisterMap.h"
 
 #include <algorithm>
@@ -148,6 +149,7 @@ RamTransferResult RamTransfer::read(const std::function<void(int entry, uint16_t
             }
             if (attempt > 0) {
                 ++result.blocksRepeated;
+                qCInfo(lcLink, "RAM read: entries %d..%d are read again, their replies were in doubt", begin, end - 1);
                 settle();
             }
             const uint64_t surplus = m_link.surplusFrames(RamReadAddressByte);
@@ -186,7 +188,10 @@ RamTransferResult RamTransfer::write(const RamValues &values, const std::functio
                 result.doubtful = true;
                 return result;
             }
-            result.blocksRepeated += attempt > 0;
+            if (attempt > 0) {
+                ++result.blocksRepeated;
+                qCInfo(lcLink, "RAM write: entries %d..%d are written again, their replies were in doubt", begin, end - 1);
+            }
             const uint64_t surplus = m_link.surplusFrames(RamWriteAddressByte);
             for (int entry = begin; entry < end; ++entry) {
                 ReplyFrame reply;

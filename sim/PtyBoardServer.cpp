@@ -191,6 +191,12 @@ void PtyBoardServer::setRandomFaults(double probability, uint32_t seed)
     m_random.seed(seed);
 }
 
+void PtyBoardServer::setRandomFaultKinds(std::vector<Fault> kinds)
+{
+    const std::lock_guard lock(m_faultMutex);
+    m_randomKinds = std::move(kinds);
+}
+
 void PtyBoardServer::setRecording(bool on)
 {
     const std::lock_guard lock(m_faultMutex);
@@ -493,9 +499,17 @@ PtyBoardServer::ReplyFaults PtyBoardServer::takeFaults(const CommandFrame &reque
 void PtyBoardServer::addRandomFault(ReplyFaults &faults, bool filled)
 {
     const auto pick = [this](int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); };
+    std::vector<Fault> kinds;
+    for (int kind = int(Fault::Drop); kind < FaultKinds; ++kind)
+        if (m_randomKinds.empty() || std::find(m_randomKinds.begin(), m_randomKinds.end(), Fault(kind)) != m_randomKinds.end())
+            kinds.push_back(Fault(kind));
     // A board that fills no checksum and no address byte cannot have a changed data bit or a
     // wrong address told from a good reply: those faults are not made for it.
-    faults.kind = Fault(pick(int(Fault::Drop), int(filled ? Fault::WrongAddress : Fault::BadStatus)));
+    if (!filled)
+        std::erase_if(kinds, [](Fault kind) { return kind == Fault::BadChecksum || kind == Fault::WrongAddress; });
+    if (kinds.empty())
+        return;
+    faults.kind = kinds[size_t(pick(0, int(kinds.size()) - 1))];
     switch (faults.kind) {
     case Fault::Drop:
         faults.drop = true;

@@ -91,10 +91,13 @@ public:
     static constexpr int FaultKinds = 9;
     // From now on each reply meets one fault, chosen at random, with the given probability:
     // lost; late by more than a second; doubled after up to 20 ms; split; after stray bytes (noise
-    // or the reply before, whole); bad status; bad checksum; wrong address. A board that fills no
-    // checksum and no address byte (BoardModel::ReplyFilling) meets only the first six. 0
-    // switches this off. The same seed gives the same choices for the same sequence of requests.
+    // or the reply before, whole); bad status; bad checksum; wrong address. 0 switches this off.
+    // The same seed gives the same choices for the same sequence of requests.
     void setRandomFaults(double probability, uint32_t seed = 1);
+    // The kinds the random faults are chosen from, all by default (an empty list). A board that
+    // fills no checksum and no address byte (BoardModel::ReplyFilling) never meets a bad checksum
+    // or a wrong address: it has neither.
+    void setRandomFaultKinds(std::vector<Fault> kinds);
 
     struct Served {
         CommandFrame request;
@@ -188,6 +191,7 @@ private:
     std::mutex m_faultMutex;
     Faults m_faults;
     double m_randomProbability = 0;
+    std::vector<Fault> m_randomKinds;
     std::mt19937 m_random;
     bool m_recording = false;
     std::vector<Served> m_served;
