@@ -55,6 +55,11 @@ int main(int argc, char *argv[])
     parser.addOption(portOption);
     parser.process(app);
 
+    // The settings are read from the first port discovery on; a file of them that would hang or
+    // flood the program is passed by, and said so.
+    for (const QString &line : PassByIrregularSettingsFiles())
+        std::fprintf(stderr, "krv836-eval: %s\n", qPrintable(line));
+
     QStringList extraPorts = parser.values(portOption);
 #if defined(KRV836_HAS_SIMULATOR)
     std::unique_ptr<PtyBoardServer> simulator;

@@ -7,6 +7,7 @@
 #include "ram/RamFileIo.h"
 #include "registers/RegisterText.h"
 #include "widgets/IntegerText.h"
+#include "widgets/RememberedSettings.h"
 
 #include <functional>
 #include <map>
@@ -40,9 +41,63 @@ QString overview()
         "  ram calc (--expr E | --harmonics H) FILE   compute a RAM file\n"
         "  version                        the chip version\n"
         "\n"
+        "A FILE to write may be - for stdout, a regular file (replaced only when complete), a\n"
+        "character device or a FIFO (written to where it is).\n"
+        "\n"
         "Exit status: 0 done; 1 usage or bad input (nothing sent); 2 the board failed\n"
         "(no reply in time, a status other than 100, the device lost); 3 a file could not be\n"
-        "read or written.");
+        "read or written; 130 Ctrl+C stopped a RAM transfer.");
+}
+
+// A failure of the checked save, as krv836ctl reports it: the path, why, and what follows.
+template <typename Action>
+void withFileFailure(const QString &path, const QString &after, Action action)
+{
+    try {
+        action();
+    } catch (const std::runtime_error &e) {
+        throw CtlFailure{ExitFile, QStringLiteral("%1: %2%3").arg(path, QString::fromUtf8(e.what()), after)};
+    }
+}
+
+// The options before the command, then the command; its exit status, or a CtlFailure thrown.
+int runCommand(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption portOption(QStringLiteral("port"), QString(), QStringLiteral("DEVICE"));
+    const QCommandLineOption simulateOption(QStringLiteral("simulate"), QString());
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    parser.addOptions({portOption, simulateOption, helpOption});
+    if (!parser.parse(arguments))
+        throw CtlFailure{ExitUsage, parser.errorText() + QStringLiteral(" (krv836ctl --help lists the commands)")};
+    QStringList rest = parser.positionalArguments();
+    if (parser.isSet(helpOption) || rest.isEmpty() || rest.first() == QLatin1String("help")) {
+        if (rest.isEmpty() && !parser.isSet(helpOption)) {
+            PrintErr(overview());
+            return ExitUsage;
+        }
+        PrintOut(overview());
+        return ExitDone;
+    }
+    if (parser.isSet(portOption) && parser.isSet(simulateOption))
+        throw CtlFailure{ExitUsage, QStringLiteral("--port and --simulate exclude each other")};
+    const QString command = rest.takeFirst();
+    if (command == QLatin1String("ports"))
+        return RunPorts(rest);
+
+    using BoardCommand = std::function<int(BoardSession &, const QStringList &)>;
+    const std::map<QString, BoardCommand> commands{
+        {QStringLiteral("get"), RunGet},       {QStringLiteral("set"), RunSet},
+        {QStringLiteral("apply"), RunApply},   {QStringLiteral("dump"), RunDump},
+        {QStringLiteral("watch"), RunWatch},   {QStringLiteral("ram"), RunRam},
+        {QStringLiteral("version"), RunVersion},
+    };
+    const auto found = commands.find(command);
+    if (found == commands.end())
+        throw CtlFailure{ExitUsage, QStringLiteral("no command \"%1\" (krv836ctl --help lists them)").arg(command)};
+    BoardSession board({parser.value(portOption), parser.isSet(simulateOption)});
+    return found->second(board, rest);
 }
 
 } // namespace
@@ -91,53 +146,40 @@ std::vector<const RegisterInfo *> ReadableRegisters(const QStringList &names)
     return registers;
 }
 
+bool IsStdoutFile(const QString &path)
+{
+    return path == QLatin1String("-");
+}
+
+QString CommandFileName(const QString &path)
+{
+    return IsStdoutFile(path) ? QStringLiteral("standard output") : path;
+}
+
+void CheckCommandFile(const QString &path)
+{
+    if (!IsStdoutFile(path))
+        withFileFailure(path, QStringLiteral("; nothing sent"), [&path] { CheckSaveTarget(path); });
+}
+
 void SaveCommandFile(const QString &path, const QByteArray &data)
 {
-    try {
-        SaveWholeFile(path, data);
-    } catch (const std::runtime_error &e) {
-        throw CtlFailure{ExitFile, QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what()))};
-    }
+    if (IsStdoutFile(path))
+        WriteOut(data);
+    else
+        withFileFailure(path, QString(), [&] { SaveWholeFile(path, data); });
 }
 
 int RunCtl(const QStringList &arguments)
 {
-    QCommandLineParser parser;
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    const QCommandLineOption portOption(QStringLiteral("port"), QString(), QStringLiteral("DEVICE"));
-    const QCommandLineOption simulateOption(QStringLiteral("simulate"), QString());
-    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QString());
-    parser.addOptions({portOption, simulateOption, helpOption});
+    // Settings files are read from the first port discovery on; one that would hang or flood
+    // the program is passed by, and said so.
+    for (const QString &line : PassByIrregularSettingsFiles())
+        PrintErr(QStringLiteral("krv836ctl: ") + line);
     try {
-        if (!parser.parse(arguments))
-            throw CtlFailure{ExitUsage, parser.errorText() + QStringLiteral(" (krv836ctl --help lists the commands)")};
-        QStringList rest = parser.positionalArguments();
-        if (parser.isSet(helpOption) || rest.isEmpty() || rest.first() == QLatin1String("help")) {
-            if (rest.isEmpty() && !parser.isSet(helpOption)) {
-                PrintErr(overview());
-                return ExitUsage;
-            }
-            PrintOut(overview());
-            return ExitDone;
-        }
-        if (parser.isSet(portOption) && parser.isSet(simulateOption))
-            throw CtlFailure{ExitUsage, QStringLiteral("--port and --simulate exclude each other")};
-        const QString command = rest.takeFirst();
-        if (command == QLatin1String("ports"))
-            return RunPorts(rest);
-
-        using BoardCommand = std::function<int(BoardSession &, const QStringList &)>;
-        const std::map<QString, BoardCommand> commands{
-            {QStringLiteral("get"), RunGet},       {QStringLiteral("set"), RunSet},
-            {QStringLiteral("apply"), RunApply},   {QStringLiteral("dump"), RunDump},
-            {QStringLiteral("watch"), RunWatch},   {QStringLiteral("ram"), RunRam},
-            {QStringLiteral("version"), RunVersion},
-        };
-        const auto found = commands.find(command);
-        if (found == commands.end())
-            throw CtlFailure{ExitUsage, QStringLiteral("no command \"%1\" (krv836ctl --help lists them)").arg(command)};
-        BoardSession board({parser.value(portOption), parser.isSet(simulateOption)});
-        return found->second(board, rest);
+        const int status = runCommand(arguments);
+        CloseOut();
+        return status;
     } catch (const CtlFailure &failure) {
         PrintErr(QStringLiteral("krv836ctl: ") + failure.message);
         return failure.status;

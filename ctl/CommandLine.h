@@ -22,9 +22,15 @@ int64_t OptionNumber(const QString &option, const QString &text, int64_t min, in
 // 1) for the first that is not, before anything is sent.
 std::vector<const RegisterInfo *> ReadableRegisters(const QStringList &names);
 
-// Saves data as the file at path (whole, or the old file stays); throws a CtlFailure (exit
-// status 3) with the system's reason.
+// A file a command writes: "-" is stdout, any other path is saved with the checked save (a
+// regular file whole or the old file stays, a character device or a FIFO written where it is,
+// anything else refused). CheckCommandFile checks before the command sends anything that the
+// file can be saved there; both throw a CtlFailure (exit status 3) naming the path and why.
+void CheckCommandFile(const QString &path);
 void SaveCommandFile(const QString &path, const QByteArray &data);
+bool IsStdoutFile(const QString &path);
+// The file in messages: its path, or "standard output".
+QString CommandFileName(const QString &path);
 
 // Runs krv836ctl with its arguments (the program name first); returns the exit status.
 int RunCtl(const QStringList &arguments);

@@ -1,12 +1,15 @@
 #include "ctl/Console.h"
 
-#include <atomic>
+#include "ctl/CtlFailure.h"
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -19,23 +22,52 @@ void onInterrupt(int)
     g_stop = 1;
 }
 
-void print(std::FILE *stream, const QString &line)
+[[noreturn]] void outFailed(int error)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream); // a line at a time, for a script reading while a watch runs
+    throw CtlFailure{ExitFile, QStringLiteral("cannot write to standard output: %1").arg(qt_error_string(error))};
 }
 
 } // namespace
 
+void HoldClosedStandardStreams()
+{
+#ifndef Q_OS_WIN
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        // open() takes the lowest free number: the one just found closed, as those below it are open.
+        open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    }
+#endif
+}
+
+void WriteOut(const QByteArray &bytes)
+{
+    // Flushed at once: a script reads a watch's lines as they come, and a full disk or a closed
+    // stdout is told by the write that meets it.
+    const size_t size = size_t(bytes.size());
+    if (std::fwrite(bytes.constData(), 1, size, stdout) != size || std::fflush(stdout) != 0)
+        outFailed(errno);
+}
+
 void PrintOut(const QString &line)
 {
-    print(stdout, line);
+    WriteOut(line.toUtf8() + '\n');
+}
+
+void CloseOut()
+{
+    // The close is the last place a file system (NFS, a quota) reports that data was not kept.
+    if (std::fclose(stdout) != 0)
+        outFailed(errno);
 }
 
 void PrintErr(const QString &line)
 {
-    print(stderr, line);
+    // Nothing is left to tell when stderr cannot be written.
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 bool ErrIsTerminal()

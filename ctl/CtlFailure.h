@@ -6,9 +6,10 @@
 
 enum ExitStatus {
     ExitDone = 0,
-    ExitUsage = 1, // usage or bad input; nothing was sent
-    ExitBoard = 2, // no reply in time, a status other than 100, the device lost, no port to open
-    ExitFile = 3,  // a file could not be read or written
+    ExitUsage = 1,     // usage or bad input; nothing was sent
+    ExitBoard = 2,     // no reply in time, a status other than 100, the device lost, no port to open
+    ExitFile = 3,      // a file could not be read or written
+    ExitStopped = 130, // Ctrl+C stopped a RAM transfer at a clean point (the shells' 128 + SIGINT)
 };
 
 struct CtlFailure {

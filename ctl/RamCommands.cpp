@@ -1,5 +1,6 @@
 // ram read, ram write and ram calc: the whole sine-wave RAM to and from RAM files in the window's
 // format, and the waveform calculator without its window.
+#include "calc/Waveform.h"
 #include "calc/WaveformRun.h"
 #include "ctl/CommandLine.h"
 #include "ctl/Commands.h"
@@ -23,47 +24,73 @@ namespace {
 const QCommandLineOption VerifyOption(QStringLiteral("verify"),
                                       QStringLiteral("Reads the RAM back after writing and compares every entry."));
 
-// A transfer that failed after done of total exchanges: how far it got, why, and what follows.
-CtlFailure transferFailure(BoardSession &board, const QString &what, const RamTransferResult &result, int done, int total,
-                           const QString &after)
+// Why a transfer ended before its end, in words: the device lost as krv836ctl says it, else as
+// the transfer says it.
+QString transferFailureText(BoardSession &board, const RamTransferResult &result)
 {
-    const QString why = board.failureText(result.aborted ? CarriedOut{CarriedOut::Outcome::Aborted, {}} : result.failure);
-    return {ExitBoard, QStringLiteral("%1 failed at exchange %2 of %3: %4; %5").arg(what).arg(done + 1).arg(total).arg(why, after)};
+    return result.aborted ? board.failureText(CarriedOut{CarriedOut::Outcome::Aborted, {}}) : RamTransferFailureText(result);
+}
+
+// A transfer that Ctrl+C stopped, once the exchange in flight was done: where, and what follows.
+CtlFailure transferStopped(const RamTransferResult &result, const QString &after)
+{
+    return {ExitStopped, QStringLiteral("stopped at entry %1 of %2; %3").arg(result.entriesDone).arg(RamEntries).arg(after)};
+}
+
+// A RAM transfer that Ctrl+C stops at its next exchange instead of ending the program.
+RamTransfer stoppableTransfer(BoardSession &board)
+{
+    CatchInterrupt();
+    RamTransfer transfer(board.link());
+    transfer.setStopCheck(StopRequested);
+    return transfer;
 }
 
 // The whole RAM, read with a progress bar; throws with how far it got.
-RamValues readRam(BoardSession &board, const QString &what, const QString &whenFailed)
+RamValues readRam(BoardSession &board, const QString &what, const QString &whenFailed, const QString &whenStopped)
 {
-    constexpr int Exchanges = RamEntries + 1; // the answers come one telegram late
     RamValues values{};
-    int done = 0;
-    ProgressBar bar(what, Exchanges);
-    const RamTransferResult result = RamTransfer(board.link()).read(
-        [&](int entry, uint16_t value) {
-            values[size_t(entry)] = value;
-            bar.update(done = entry + 2);
-        },
-        [&](int n) { bar.update(done = std::max(done, n + 1)); });
-    if (!result.complete)
-        throw transferFailure(board, what, result, done, Exchanges, whenFailed);
+    ProgressBar bar(what, RamEntries);
+    const RamTransferResult result = stoppableTransfer(board).read(
+        [&](int entry, uint16_t value) { values[size_t(entry)] = value; }, [&](int n) { bar.update(n + 1); });
+    if (result.stopped)
+        throw transferStopped(result, whenStopped);
+    if (!result.complete) {
+        // Entries are kept a block at a time, once they are certain: the block tells where it failed.
+        const int last = std::min(result.blockStart + RamTransfer::BlockEntries, RamEntries) - 1;
+        throw CtlFailure{ExitBoard, QStringLiteral("%1 failed in entries %2..%3 of %4: %5; %6")
+                                        .arg(what)
+                                        .arg(result.blockStart)
+                                        .arg(last)
+                                        .arg(RamEntries)
+                                        .arg(transferFailureText(board, result), whenFailed)};
+    }
     return values;
 }
 
 void writeRam(BoardSession &board, const RamValues &values, bool verify)
 {
     {
-        int done = 0;
+        int next = 0; // the entry whose exchange comes next
         ProgressBar bar(QStringLiteral("RAM write"), RamEntries);
         const RamTransferResult result =
-            RamTransfer(board.link()).write(values, [&](int n) { bar.update(done = n + 1); });
-        if (!result.complete)
-            throw transferFailure(board, QStringLiteral("RAM write"), result, done, RamEntries,
-                                  done > 0 ? QStringLiteral("entries 0..%1 were written").arg(done - 1)
-                                           : QStringLiteral("no entry was written"));
+            stoppableTransfer(board).write(values, [&](int n) { bar.update(next = n + 1); });
+        if (!result.complete) {
+            const QString after = result.entriesDone > 0
+                                      ? QStringLiteral("entries 0..%1 were written").arg(result.entriesDone - 1)
+                                      : QStringLiteral("no entry was written");
+            if (result.stopped)
+                throw transferStopped(result, after);
+            throw CtlFailure{ExitBoard, QStringLiteral("RAM write failed at exchange %1 of %2: %3; %4")
+                                            .arg(next + 1)
+                                            .arg(RamEntries)
+                                            .arg(transferFailureText(board, result), after)};
+        }
     }
     if (!verify)
         return;
-    const RamValues read = readRam(board, QStringLiteral("RAM verify"), QStringLiteral("the RAM was written, not verified"));
+    const QString notVerified = QStringLiteral("the RAM was written, not verified");
+    const RamValues read = readRam(board, QStringLiteral("RAM verify"), notVerified, notVerified);
     int differing = 0;
     int first = -1;
     for (int entry = 0; entry < RamEntries; ++entry)
@@ -77,17 +104,46 @@ void writeRam(BoardSession &board, const RamValues &values, bool verify)
                                         .arg(ReadCellText(read[size_t(first)]), ReadCellText(values[size_t(first)]))};
 }
 
+// Why an entry of a RAM file cannot be written: no number, or a value outside the RAM's 12 bits.
+struct BadEntry {
+    int entry;
+    QString why;
+};
+
+// The first entry that cannot be written, if any. unreadable: the first piece of the file that
+// was no number (its cell reads "00").
+std::optional<BadEntry> firstBadEntry(const QStringList &cells, std::optional<int> unreadable)
+{
+    for (int entry = 0; entry < RamEntries; ++entry) {
+        const std::optional<uint32_t> value = RamCellValue(cells[entry]);
+        if (!value || entry == unreadable)
+            return BadEntry{entry, cells[entry].isEmpty() ? QStringLiteral("has no value") : QStringLiteral("is not a number")};
+        if (*value > uint32_t(WaveMax)) {
+            // The cell holds the number's 32 bits: a negative one is shown as the file gives it.
+            const QString number = int32_t(*value) < 0 ? QString::number(int32_t(*value))
+                                                        : QStringLiteral("0x") + cells[entry];
+            return BadEntry{entry, QStringLiteral("is %1, outside 0..0x%2").arg(number, HexText(uint32_t(WaveMax), 3))};
+        }
+    }
+    return std::nullopt;
+}
+
 int ramRead(BoardSession &board, const QStringList &args)
 {
     const QString usage = QStringLiteral("ram read FILE");
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Reads the whole sine-wave RAM into a RAM file (written only from a complete read)."));
+    parser.setApplicationDescription(QStringLiteral("Reads the whole sine-wave RAM into a RAM file (- for stdout), "
+                                                   "written only from a complete read; Ctrl+C stops the read and "
+                                                   "writes nothing."));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The RAM file to write."));
     if (!ParseCommandLine(parser, usage, args))
         return ExitDone;
     const QString path = Positionals(parser, usage, 1, 1).first();
+    CheckCommandFile(path);
     board.open();
-    const RamValues values = readRam(board, QStringLiteral("RAM read"), path + QStringLiteral(" was not written"));
+    const QString file = CommandFileName(path);
+    const RamValues values = readRam(board, QStringLiteral("RAM read"), file + QStringLiteral(" was not written"),
+                                     QStringLiteral("nothing was written to ") + file);
     QStringList cells;
     cells.reserve(RamEntries);
     for (const uint16_t value : values)
@@ -101,7 +157,8 @@ int ramWrite(BoardSession &board, const QStringList &args)
     const QString usage = QStringLiteral("ram write [--verify] FILE");
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Writes a RAM file into the sine-wave RAM; every entry is checked before anything is sent."));
+        QStringLiteral("Writes a RAM file into the sine-wave RAM; every entry is checked (a number in 0..0xFFF) "
+                       "before anything is sent. Ctrl+C stops the write after the entry in flight."));
     parser.addOption(VerifyOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The RAM file to write."));
     if (!ParseCommandLine(parser, usage, args))
@@ -116,20 +173,16 @@ int ramWrite(BoardSession &board, const QStringList &args)
     } catch (const std::runtime_error &e) {
         throw CtlFailure{ExitFile, QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what()))};
     }
-    int missing = -1;
-    const std::optional<RamValues> values = RamValuesFromCells(cells, &missing);
-    if (!values || unreadable) {
-        const int bad = values ? *unreadable : std::min(missing, unreadable.value_or(missing));
+    if (const std::optional<BadEntry> bad = firstBadEntry(cells, unreadable))
         throw CtlFailure{ExitUsage, QStringLiteral("%1: entry %2 (line %3, item %4) %5; nothing sent")
                                         .arg(path)
-                                        .arg(bad)
-                                        .arg(bad / RamColumns + 1)
-                                        .arg(bad % RamColumns + 1)
-                                        .arg(cells[bad].isEmpty() ? QStringLiteral("has no value")
-                                                                  : QStringLiteral("is not a number"))};
-    }
+                                        .arg(bad->entry)
+                                        .arg(bad->entry / RamColumns + 1)
+                                        .arg(bad->entry % RamColumns + 1)
+                                        .arg(bad->why)};
+    const RamValues values = *RamValuesFromCells(cells); // every cell was checked above
     board.open();
-    writeRam(board, *values, parser.isSet(VerifyOption));
+    writeRam(board, values, parser.isSet(VerifyOption));
     return ExitDone;
 }
 
@@ -138,9 +191,10 @@ int ramCalc(BoardSession &board, const QStringList &args)
     const QString usage = QStringLiteral("ram calc (--expr EXPR | --harmonics TERMS [--offset N] [--scale S]) [--write [--verify]] FILE");
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Computes a RAM table as the waveform calculator does and writes it as a RAM file; with --write, into the "
-        "RAM too. TERMS: up to three sin:AMPLITUDE:FREQUENCY or cos:AMPLITUDE:FREQUENCY, comma-separated. "
-        "Without --scale the harmonics are autoscaled."));
+        "Computes a RAM table as the waveform calculator does and writes it as a RAM file (- for stdout); with "
+        "--write, into the RAM too (Ctrl+C stops that write after the entry in flight). TERMS: up to three "
+        "sin:AMPLITUDE:FREQUENCY or cos:AMPLITUDE:FREQUENCY, comma-separated. Without --scale the harmonics are "
+        "autoscaled."));
     const QCommandLineOption expr(QStringLiteral("expr"), QStringLiteral("f(x) over the entry index x."), QStringLiteral("EXPR"));
     const QCommandLineOption harmonicsOption(QStringLiteral("harmonics"), QStringLiteral("The harmonics."), QStringLiteral("TERMS"));
     const QCommandLineOption offsetOption(QStringLiteral("offset"), QStringLiteral("The offset (default 0)."), QStringLiteral("N"));
@@ -157,6 +211,7 @@ int ramCalc(BoardSession &board, const QStringList &args)
         throw CtlFailure{ExitUsage, QStringLiteral("--offset and --scale belong to --harmonics")};
     if (parser.isSet(VerifyOption) && !parser.isSet(writeOption))
         throw CtlFailure{ExitUsage, QStringLiteral("--verify belongs to --write")};
+    CheckCommandFile(path);
 
     WaveTable table;
     WaveRunOutcome outcome;
@@ -184,7 +239,12 @@ int ramCalc(BoardSession &board, const QStringList &args)
         } catch (const EMathError &e) {
             throw CtlFailure{ExitUsage, QString::fromUtf8(e.what())};
         }
-        PrintOut(QStringLiteral("Scale: ") + FloatSpinText(*scale));
+        // On stderr when the RAM file goes to stdout, which then holds the file alone.
+        const QString scaleLine = QStringLiteral("Scale: ") + FloatSpinText(*scale);
+        if (IsStdoutFile(path))
+            PrintErr(scaleLine);
+        else
+            PrintOut(scaleLine);
     }
     if (!outcome.fits())
         throw CtlFailure{ExitUsage, outcome.message() + QStringLiteral(" Nothing written.")};

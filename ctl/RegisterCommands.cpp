@@ -171,6 +171,7 @@ int RunDump(BoardSession &board, const QStringList &args)
     if (!ParseCommandLine(parser, usage, args))
         return ExitDone;
     const QString path = Positionals(parser, usage, 1, 1).first();
+    CheckCommandFile(path);
     board.open();
     std::vector<DumpedRegister> dumped;
     for (const RegisterInfo &reg : Registers())
@@ -179,10 +180,6 @@ int RunDump(BoardSession &board, const QStringList &args)
     const QByteArray file = FormatRegisterDump(
         dumped, QStringLiteral("KRV836 registers read from %1 on %2")
                     .arg(board.device(), QDateTime::currentDateTime().toString(Qt::ISODate)));
-    if (path == QLatin1String("-")) {
-        PrintOut(QString::fromUtf8(file).trimmed());
-        return ExitDone;
-    }
     SaveCommandFile(path, file);
     return ExitDone;
 }

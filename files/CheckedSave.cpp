@@ -1,13 +1,116 @@
 #include "files/CheckedSave.h"
 
+#include "files/FileKind.h"
+
+#include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
 [[noreturn]] void fail(const QString &text)
 {
     throw std::runtime_error(text.toStdString());
+}
+
+enum class SaveWay {
+    Replace, // a regular file or none: written beside, put in place when complete
+    InPlace, // a stream that a program or the system reads: replacing it would cut it off
+    Refuse,
+};
+
+SaveWay saveWay(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::Missing:
+    case FileKind::Regular:
+        return SaveWay::Replace;
+    case FileKind::CharacterDevice:
+    case FileKind::Fifo:
+        return SaveWay::InPlace;
+    case FileKind::Directory:
+    case FileKind::BlockDevice:
+    case FileKind::Socket:
+    case FileKind::Other:
+        break;
+    }
+    return SaveWay::Refuse;
+}
+
+[[noreturn]] void refuse(FileKind kind)
+{
+    fail(QStringLiteral("Cannot save to %1").arg(FileKindText(kind)));
+}
+
+#ifdef Q_OS_UNIX
+// Holds SIGPIPE back while a FIFO is written, so that a reader that goes away ends the save with
+// an error (EPIPE) rather than ending the program.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_before);
+        m_pendingBefore = pending();
+    }
+    ~PipeSignalHeld()
+    {
+        int taken = 0;
+        if (!m_pendingBefore && pending())
+            sigwait(&m_pipe, &taken); // the signal this save raised, taken so it is never delivered
+        pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld &) = delete;
+    PipeSignalHeld &operator=(const PipeSignalHeld &) = delete;
+
+private:
+    bool pending() const
+    {
+        sigset_t set;
+        sigpending(&set);
+        return sigismember(&set, SIGPIPE) == 1;
+    }
+
+    sigset_t m_pipe;
+    sigset_t m_before;
+    bool m_pendingBefore = false;
+};
+#endif
+
+void writeInPlace(const QString &path, FileKind kind, const QByteArray &data, const DeviceWriter &write)
+{
+#ifdef Q_OS_UNIX
+    // Opened without waiting: a FIFO that no program reads would hold the open for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (kind == FileKind::Fifo && errno == ENXIO)
+            fail(QStringLiteral("No program reads from this FIFO"));
+        fail(qt_error_string(errno));
+    }
+    // The writes wait for a slow reader, as on any file.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile device;
+    if (!device.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        fail(device.errorString());
+    }
+    const PipeSignalHeld held;
+    write(device, data);
+#else
+    Q_UNUSED(kind);
+    QFile device(path);
+    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        fail(device.errorString());
+    write(device, data);
+#endif
 }
 
 } // namespace
@@ -26,6 +129,16 @@ void WriteWhole(QIODevice &device, const QByteArray &data)
 
 void SaveWholeFile(const QString &path, const QByteArray &data, const DeviceWriter &write)
 {
+    const FileKind kind = KindOfFile(path);
+    switch (saveWay(kind)) {
+    case SaveWay::Refuse:
+        refuse(kind);
+    case SaveWay::InPlace:
+        writeInPlace(path, kind, data, write);
+        return;
+    case SaveWay::Replace:
+        break;
+    }
     QSaveFile file(path);
     // Unbuffered, so that every write reaches the file system while its failure can be seen.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -39,4 +152,25 @@ void SaveWholeFile(const QString &path, const QByteArray &data, const DeviceWrit
     }
     if (!file.commit())
         fail(file.errorString());
+}
+
+void CheckSaveTarget(const QString &path)
+{
+    const FileKind kind = KindOfFile(path);
+    switch (saveWay(kind)) {
+    case SaveWay::Refuse:
+        refuse(kind);
+    case SaveWay::InPlace:
+        if (!QFileInfo(path).isWritable())
+            fail(qt_error_string(EACCES));
+        return;
+    case SaveWay::Replace:
+        break;
+    }
+    // A save begun and given up meets every check of the save itself (the folder, its
+    // permissions, an old file that may not be written) and leaves nothing behind.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(file.errorString());
+    file.cancelWriting();
 }

@@ -8,6 +8,7 @@
 #include "widgets/Application.h"
 #include "widgets/KRVLMsgBox.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -421,8 +423,23 @@ void ScopeWindow::BtnExportPngClick()
                                      QStringLiteral("png"));
     if (path.isEmpty())
         return;
-    if (!ScopePlot->savePng(path))
+    // Drawn in memory first, so that the file is saved as every other one: whole, or the old file
+    // stays as it was.
+    QImage image = ScopePlot->toPixmap().toImage();
+    constexpr int DotsPerMetre = 3780; // 96 dpi, the chart's own mark
+    image.setDotsPerMeterX(DotsPerMetre);
+    image.setDotsPerMeterY(DotsPerMetre);
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
         showError(QStringLiteral("%1 could not be written.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    try {
+        SaveWholeFile(path, png);
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+    }
 }
 
 void ScopeWindow::autoscaleToggled(bool on)

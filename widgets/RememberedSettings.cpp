@@ -1,10 +1,11 @@
 #include "widgets/RememberedSettings.h"
 
+#include "files/FileKind.h"
 #include "widgets/FloatSpinText.h"
 #include "widgets/IntegerText.h"
 
 #include <QSettings>
-#include <QStringList>
+#include <QStandardPaths>
 #include <limits>
 
 namespace {
@@ -37,6 +38,36 @@ QString numberText(const QString &text)
 }
 
 } // namespace
+
+QStringList PassByIrregularSettingsFiles()
+{
+    QStringList lines;
+#ifdef Q_OS_UNIX
+    // The files QSettings reads for the program, in its order: in the user's folder, then in
+    // each of the system's, the program's file and the organisation's.
+    const QString programFile = QStringLiteral("/%1/%2.conf").arg(QLatin1String(SettingsOrganisation),
+                                                                 QLatin1String(SettingsApplication));
+    const QString organisationFile = QStringLiteral("/%1.conf").arg(QLatin1String(SettingsOrganisation));
+    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const bool user = i == 0;
+        QStringList files{folders[i] + programFile, folders[i] + organisationFile};
+        if (user) // the user's file is written under a lock file, which a write reads first
+            files << folders[i] + programFile + QStringLiteral(".lock");
+        for (const QString &file : files) {
+            const FileKind kind = KindOfFile(file);
+            if (kind == FileKind::Missing || kind == FileKind::Regular)
+                continue;
+            lines << QStringLiteral("the settings file %1 is %2, not a regular file: it is ignored").arg(file, FileKindText(kind));
+            // /dev/null is no folder: nothing is found under it, and nothing can be made there.
+            const QSettings::Scope scope = user ? QSettings::UserScope : QSettings::SystemScope;
+            QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral("/dev/null"));
+            QSettings::setPath(QSettings::IniFormat, scope, QStringLiteral("/dev/null"));
+        }
+    }
+#endif
+    return lines;
+}
 
 RememberedSettings::RememberedSettings(QSettings &settings)
     : m_settings(settings)

@@ -7,6 +7,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -16,6 +17,13 @@ class QSettings;
 // ~/.config/krv836/krv836-eval.conf.
 inline constexpr const char *SettingsOrganisation = "krv836";
 inline constexpr const char *SettingsApplication = "krv836-eval";
+
+// Sees that the store reads regular files only. A file of it that is something else (a FIFO
+// would hold the first read for ever, a device never end it) is passed by for this run with the
+// rest of its scope, the user's or the system's: their settings are the defaults, and nothing is
+// written there. Returns a line for stderr naming each such file. Call it before the first
+// QSettings of the store is made.
+QStringList PassByIrregularSettingsFiles();
 
 // The calculator's fields as texts, the way the fields show them.
 struct CalculatorFields {

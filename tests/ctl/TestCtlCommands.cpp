@@ -1,6 +1,8 @@
 #include "Tests.h"
+#include "files/DeviceNode.h"
 
 #include "calc/WaveformRun.h"
+#include "files/FileKind.h"
 #include "ram/RamFile.h"
 #include "ram/RamTable.h"
 #include "registers/RegisterMap.h"
@@ -12,11 +14,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -55,6 +60,12 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// A text with FILE standing for a file in dir and DIR for dir itself.
+QString inDir(const QTemporaryDir &dir, QString text)
+{
+    return text.replace(QStringLiteral("FILE"), dir.filePath(QStringLiteral("FILE"))).replace(QStringLiteral("DIR"), dir.path());
+}
+
 // The file FILE stands for in args: in dir, with contents when they are not empty.
 QString placeFile(const QTemporaryDir &dir, QStringList &args, const QByteArray &contents)
 {
@@ -65,8 +76,16 @@ QString placeFile(const QTemporaryDir &dir, QStringList &args, const QByteArray 
         file.write(contents);
     }
     for (QString &arg : args)
-        arg.replace(QStringLiteral("FILE"), path);
+        arg = inDir(dir, arg);
     return path;
+}
+
+// A whole RAM file as the values it writes.
+RamValues ramFileValues(const QByteArray &file)
+{
+    QStringList cells;
+    ApplyRamFile(file, cells);
+    return RamValuesFromCells(cells).value_or(RamValues{});
 }
 
 uint32_t modelReg(PtyBoardServer &board, uint8_t address)
@@ -137,6 +156,17 @@ void TestCtlCommands::badInputSendsNothing_data()
     QTest::newRow("RAM file too short") << QStringList{"ram", "write", "FILE"} << QByteArray("0x1, 0x2, 0x3\r\n") << 1
                                         << "FILE: entry 3 (line 1, item 4) has no value; nothing sent";
     QTest::newRow("RAM file missing") << QStringList{"ram", "write", "FILE"} << QByteArray() << 3 << "FILE: ";
+    QTest::newRow("RAM entry above 12 bits") << QStringList{"ram", "write", "FILE"} << rampRamFile().replace("0x003", "0x1234")
+                                             << 1 << "FILE: entry 0 (line 1, item 1) is 0x1234, outside 0..0xFFF; nothing sent";
+    QTest::newRow("RAM entry negative") << QStringList{"ram", "write", "FILE"} << rampRamFile().replace("0x003", "-5") << 1
+                                        << "FILE: entry 0 (line 1, item 1) is -5, outside 0..0xFFF; nothing sent";
+    QTest::newRow("RAM read into a missing folder") << QStringList{"ram", "read", "FILE/x.836"} << QByteArray() << 3
+                                                    << "FILE/x.836: No such file or directory; nothing sent";
+    QTest::newRow("calculated RAM file into a missing folder")
+        << QStringList{"ram", "calc", "--expr", "2047", "--write", "FILE/x.836"} << QByteArray() << 3
+        << "FILE/x.836: No such file or directory; nothing sent";
+    QTest::newRow("register dump into a directory") << QStringList{"dump", "DIR"} << QByteArray() << 3
+                                                    << "DIR: Cannot save to a directory; nothing sent";
     QTest::newRow("calculator overflow") << QStringList{"ram", "calc", "--expr", "4096", "--write", "FILE.836"} << QByteArray()
                                          << 1 << "Overflow! At least one value is greater than 4095 ($FFF). Nothing written.";
     QTest::newRow("bad expression") << QStringList{"ram", "calc", "--expr", "sin(", "--write", "FILE.836"} << QByteArray() << 1
@@ -160,8 +190,7 @@ void TestCtlCommands::badInputSendsNothing()
     const CtlResult result = runCtl(board, args);
     QCOMPARE(result.exitCode, exitCode);
     const QStringList lines = result.err.trimmed().split(QLatin1Char('\n'));
-    QVERIFY2(lines.last().startsWith(QStringLiteral("krv836ctl: ") + QString(error).replace(QStringLiteral("FILE"), path)),
-             qPrintable(result.err));
+    QVERIFY2(lines.last().startsWith(QStringLiteral("krv836ctl: ") + inDir(dir, error)), qPrintable(result.err));
     QCOMPARE(board.framesServed(), 0u);
     QVERIFY(!QFile::exists(path + QStringLiteral(".836")));
 }
@@ -180,7 +209,7 @@ void TestCtlCommands::boardFailures_data()
     QTest::newRow("RAM write") << QStringList{"ram", "write", "FILE"} << rampRamFile() << 100
                                << "RAM write failed at exchange 99 of 8192: no reply within 1000 ms; entries 0..97 were written";
     QTest::newRow("RAM read") << QStringList{"ram", "read", "FILE"} << QByteArray() << 50
-                              << "RAM read failed at exchange 49 of 8193: no reply within 1000 ms; FILE was not written";
+                              << "RAM read failed in entries 0..255 of 8192: no reply within 1000 ms; FILE was not written";
 }
 
 void TestCtlCommands::boardFailures()
@@ -332,4 +361,184 @@ void TestCtlCommands::dumpThenApplyRestores()
     QCOMPARE(modelReg(board, Reg::V_MAX), 123456u);
     QCOMPARE(modelReg(board, Reg::ENC_MODE), 0x2001u);
     QCOMPARE(modelReg(board, Reg::VENC_US_CONST), uint32_t(-7));
+}
+
+// Output that cannot be written ends the command with exit status 3 and the system's reason,
+// whatever the command: /dev/full as stdout takes nothing.
+void TestCtlCommands::unwritableStdoutFails_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("version") << QStringList{"version"};
+    QTest::newRow("version as JSON") << QStringList{"version", "--json"};
+    QTest::newRow("get") << QStringList{"get", "X_ACTUAL", "V_MAX"};
+    QTest::newRow("ports as JSON") << QStringList{"ports", "--json"};
+    QTest::newRow("dump to stdout") << QStringList{"dump", "-"};
+    QTest::newRow("RAM read to stdout") << QStringList{"ram", "read", "-"};
+    QTest::newRow("watch") << QStringList{"watch", "--count", "3", "--csv"};
+    QTest::newRow("help") << QStringList{"--help"};
+}
+
+void TestCtlCommands::unwritableStdoutFails()
+{
+    QFETCH(QStringList, args);
+    START_BOARD(board);
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(ctlProgram(), QStringList{QStringLiteral("--port"), board.devicePath()} + args);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("krv836ctl: cannot write to standard output: %1\n").arg(qt_error_string(ENOSPC)));
+    QCOMPARE(process.exitCode(), 3);
+}
+
+// Where a command's output may go besides a regular file: stdout, a pipe, a FIFO, a device.
+// <fifo> is a FIFO that no program reads; <null> and <full> are character devices.
+void TestCtlCommands::outputTargets_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error"); // stderr after "krv836ctl: "; empty: nothing
+    QTest::addColumn<QByteArray>("outStart");
+    QTest::newRow("dump to /dev/stdout, a pipe") << QStringList{"dump", "/dev/stdout"} << 0 << QString()
+                                                  << QByteArray("# KRV836 registers read from ");
+    QTest::newRow("RAM read to -") << QStringList{"ram", "read", "-"} << 0 << QString() << QByteArray("0x");
+    QTest::newRow("RAM read to a null device") << QStringList{"ram", "read", "<null>"} << 0 << QString() << QByteArray();
+    QTest::newRow("dump to a full device") << QStringList{"dump", "<full>"} << 3 << "<full>: " + qt_error_string(ENOSPC)
+                                           << QByteArray();
+    QTest::newRow("dump to a FIFO without reader") << QStringList{"dump", "<fifo>"} << 3
+                                                   << "<fifo>: No program reads from this FIFO" << QByteArray();
+}
+
+void TestCtlCommands::outputTargets()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    QFETCH(QByteArray, outStart);
+    START_BOARD(board);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::map<QString, QString> targets{{QStringLiteral("<fifo>"), fifo},
+                                             {QStringLiteral("<null>"), CharacterDevice(dir, DeviceNode::Null)},
+                                             {QStringLiteral("<full>"), CharacterDevice(dir, DeviceNode::Full)}};
+    std::map<QString, FileKind> kinds;
+    for (const auto &[name, path] : targets) {
+        if (path.isEmpty())
+            QSKIP("device nodes cannot be made here");
+        args.replaceInStrings(name, path);
+        error.replace(name, path);
+        kinds[path] = KindOfFile(path);
+    }
+
+    QProcess process;
+    process.start(ctlProgram(), QStringList{QStringLiteral("--port"), board.devicePath()} + args);
+    QVERIFY(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(err, error.isEmpty() ? QString() : QStringLiteral("krv836ctl: %1\n").arg(error));
+    QCOMPARE(process.exitCode(), exitCode);
+    QVERIFY(process.readAllStandardOutput().startsWith(outStart));
+    for (const auto &[path, kind] : kinds)
+        QCOMPARE(KindOfFile(path), kind);
+}
+
+// Ctrl+C during a RAM transfer: the exchange in flight is finished, the program says where it
+// stopped and what that leaves, writes no partial file and ends with status 130. The board is
+// paced like a real line, so that the transfer is still running when the signal comes.
+void TestCtlCommands::interruptStopsRamTransfer_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("file"); // FILE's contents before the run
+    QTest::addColumn<QString>("after");   // after "stopped at entry N of 8192; ", N standing for N
+    QTest::newRow("read") << QStringList{"ram", "read", "FILE"} << QByteArray("the old table") << "nothing was written to FILE";
+    QTest::newRow("write") << QStringList{"ram", "write", "FILE"} << rampRamFile() << "entries 0..N-1 were written";
+    QTest::newRow("calculator's write") << QStringList{"ram", "calc", "--expr", "4095-x/2", "--write", "FILE"} << QByteArray()
+                                        << "entries 0..N-1 were written";
+}
+
+void TestCtlCommands::interruptStopsRamTransfer()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, after);
+    START_BOARD(board);
+    board.setPaced(true);
+    RamValues start{};
+    board.withModel([&](BoardModel &model) {
+        for (int entry = 0; entry < RamEntries; ++entry)
+            start[size_t(entry)] = model.ram(entry);
+    });
+    QTemporaryDir dir;
+    const QString path = placeFile(dir, args, file);
+
+    QProcess process;
+    process.start(ctlProgram(), QStringList{QStringLiteral("--port"), board.devicePath()} + args);
+    // Past the first blocks, which a read hands over only once they are certain.
+    QTRY_VERIFY_WITH_TIMEOUT(board.framesServed() > 1200, 20000);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    const QRegularExpressionMatch stop =
+        QRegularExpression(QStringLiteral("^krv836ctl: stopped at entry (\\d+) of 8192; (.*)\n$")).match(err);
+    QVERIFY2(stop.hasMatch(), qPrintable(err));
+    QCOMPARE(process.exitCode(), 130);
+    const int stoppedAt = stop.captured(1).toInt();
+    QVERIFY(stoppedAt > 0 && uint64_t(stoppedAt) < board.framesServed());
+    QCOMPARE(stop.captured(2), inDir(dir, after).replace(QStringLiteral("N-1"), QString::number(stoppedAt - 1)));
+
+    if (args.contains(QStringLiteral("read"))) {
+        QCOMPARE(readAll(path), file);
+        return;
+    }
+    // Entries 0..N-1 hold the file's values, the rest what they held before.
+    const RamValues written = ramFileValues(readAll(path));
+    board.withModel([&](BoardModel &model) {
+        for (int entry = 0; entry < RamEntries; ++entry)
+            QCOMPARE(model.ram(entry), entry < stoppedAt ? written[size_t(entry)] : start[size_t(entry)]);
+    });
+}
+
+// The lines of a register file quoted in messages show control characters and bytes that are
+// not UTF-8 escaped: a binary file cannot drive the terminal.
+void TestCtlCommands::binaryRegisterFileIsQuotedEscaped()
+{
+    START_BOARD(board);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("binary.reg"));
+    const char bytes[] = "V_MAX = 1000\n\x1b[2J\x07V_\0MAX = 5\r\nA_MAX\x9b = 1\n";
+    writeFile(path, QByteArray(bytes, sizeof bytes - 1));
+
+    const CtlResult result = runCtl(board, {QStringLiteral("apply"), path});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err, QStringLiteral("krv836ctl: %1: line 2: no register named \"\\x1b[2J\\x07V_\\x00MAX\"\n"
+                                        "krv836ctl: %1: line 3: no register named \"A_MAX\\x9b\"\n"
+                                        "krv836ctl: %1: nothing sent\n")
+                             .arg(path));
+    QCOMPARE(board.framesServed(), 0u);
+}
+
+// A settings file that is a FIFO would hold krv836ctl at its first port discovery for ever; it
+// is passed by with a line on stderr.
+void TestCtlCommands::settingsFileThatIsNoFileIsPassedBy()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("user/krv836")));
+    const QString settings = dir.filePath(QStringLiteral("user/krv836/krv836-eval.conf"));
+    QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("user")));
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), dir.filePath(QStringLiteral("system")));
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(ctlProgram(), {QStringLiteral("ports"), QStringLiteral("--json")});
+    const bool finished = process.waitForFinished(10000);
+    if (!finished)
+        process.kill();
+    QVERIFY2(finished, "krv836ctl hangs on the settings file");
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("krv836ctl: the settings file %1 is a FIFO, not a regular file: it is ignored\n").arg(settings));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(KindOfFile(settings), FileKind::Fifo);
 }

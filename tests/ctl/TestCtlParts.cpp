@@ -2,10 +2,20 @@
 
 #include "ctl/HarmonicsOption.h"
 #include "ctl/WatchOutput.h"
+#include "files/FileKind.h"
+#include "widgets/RememberedSettings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 void TestCtlParts::watchLines()
 {
@@ -59,4 +69,49 @@ void TestCtlParts::harmonicsTerms()
     for (const Harmonic &h : *reading.harmonics)
         read << QStringLiteral("%1 %2 %3").arg(h.cosine ? "cos" : "sin").arg(double(h.amplitude)).arg(double(h.frequency));
     QCOMPARE(read.join(QStringLiteral(", ")), terms);
+}
+
+// A settings file that is no regular file is passed by with its scope, the user's here: the
+// system's file is still read, and nothing reads or replaces the FIFO.
+void TestCtlParts::irregularSettingsFilesArePassedBy()
+{
+    QTemporaryDir dir;
+    const QString user = dir.filePath(QStringLiteral("user"));
+    const QString system = dir.filePath(QStringLiteral("system"));
+    QVERIFY(QDir(user).mkpath(QStringLiteral("krv836")) && QDir(system).mkpath(QStringLiteral("krv836")));
+    const QString userFile = user + QStringLiteral("/krv836/krv836-eval.conf");
+    const auto place = [](const QString &path, const QByteArray &contents) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+    };
+    QVERIFY(place(system + QStringLiteral("/krv836/krv836-eval.conf"), "[connection]\nlastPort=ttyS1\n"));
+    QVERIFY(place(userFile, "[connection]\nlastPort=ttyUSB1\n"));
+
+    const QByteArray home = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray dirs = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(user));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system));
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_CONFIG_HOME", home);
+        qputenv("XDG_CONFIG_DIRS", dirs);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    });
+    const auto lastPort = [] {
+        QSettings settings(QString::fromLatin1(SettingsOrganisation), QString::fromLatin1(SettingsApplication));
+        return settings.value(QStringLiteral("connection/lastPort")).toString();
+    };
+    QCOMPARE(PassByIrregularSettingsFiles(), QStringList());
+    QCOMPARE(lastPort(), QStringLiteral("ttyUSB1"));
+
+    QVERIFY(QFile::remove(userFile));
+    QCOMPARE(::mkfifo(QFile::encodeName(userFile).constData(), 0600), 0);
+    QCOMPARE(PassByIrregularSettingsFiles(),
+             QStringList{QStringLiteral("the settings file %1 is a FIFO, not a regular file: it is ignored").arg(userFile)});
+    QCOMPARE(lastPort(), QStringLiteral("ttyS1"));
+    {
+        QSettings settings(QString::fromLatin1(SettingsOrganisation), QString::fromLatin1(SettingsApplication));
+        settings.setValue(QStringLiteral("connection/lastPort"), QStringLiteral("ttyACM0"));
+    }
+    QCOMPARE(KindOfFile(userFile), FileKind::Fifo);
 }

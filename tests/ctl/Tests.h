@@ -18,6 +18,14 @@ private slots:
     void ramWriteThenReadGivesTheSameFile();
     void ramCalcWritesTheCalculatorsTable();
     void dumpThenApplyRestores();
+    void unwritableStdoutFails_data();
+    void unwritableStdoutFails();
+    void outputTargets_data();
+    void outputTargets();
+    void interruptStopsRamTransfer_data();
+    void interruptStopsRamTransfer();
+    void binaryRegisterFileIsQuotedEscaped();
+    void settingsFileThatIsNoFileIsPassedBy();
 };
 
 // The parts of krv836ctl that need no board.
@@ -27,4 +35,5 @@ private slots:
     void watchLines();
     void harmonicsTerms_data();
     void harmonicsTerms();
+    void irregularSettingsFilesArePassedBy();
 };

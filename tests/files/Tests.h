@@ -9,4 +9,8 @@ private slots:
     void shortWritesAreCompleted();
     void fullDeviceReportsItsError();
     void failedSaveKeepsOldFile();
+    void targetKeepsItsKind_data();
+    void targetKeepsItsKind();
+    void checkBeforeSaving_data();
+    void checkBeforeSaving();
 };
