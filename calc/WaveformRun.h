@@ -9,8 +9,8 @@
 // Shown when a value of the table does not fit in 12 bits; the table is then not handed over.
 QString OverflowMessage();
 
-// Autoscale's factor 4095 / M as the scale field shows it, rounded to 12 significant digits: the
-// scale a run with autoscale uses. Throws EMathError when M is 0.
+// Autoscale's factor 4095 / M as the scale field shows it, rounded to 12 significant digits and
+// then to 12 decimals: the scale a run with autoscale uses. Throws EMathError when M is 0.
 long double ShownAutoscale(const std::vector<long double> &sum, int32_t offset);
 
 // What became of a run.

@@ -96,7 +96,20 @@ QString FloatSpinText(long double value)
         if (isDigit(*c))
             digits += *c;
     const int power = std::atoi(e + 1); // of the first digit
+    const std::string sign = scientific[0] == '-' ? "-" : "";
 
+    if (power < -1) {
+        // Below 0.1 the twelve digits reach past the twelfth decimal and are rounded again there,
+        // as the C library prints the rounded value with twelve decimals. Its text is "0", the
+        // locale's decimal point (of any length) and the decimals: only those are taken.
+        const std::string rounded = digits + 'e' + std::to_string(power - int(digits.size()) + 1);
+        char fixed[64];
+        std::snprintf(fixed, sizeof fixed, "%.12Lf", std::strtold(rounded.c_str(), nullptr));
+        const std::string text = fixed;
+        return QString::fromLatin1(sign + "0." + text.substr(text.size() - ShownDecimals));
+    }
+    // From 0.1 on the twelve digits end within twelve decimals: they are written out, every
+    // integer digit however many, and zeros fill the twelve decimals.
     std::string whole = "0";
     std::string fraction;
     if (power >= 0) {
@@ -106,11 +119,8 @@ QString FloatSpinText(long double value)
         if (wholeDigits < digits.size())
             fraction = digits.substr(wholeDigits);
     } else {
-        fraction = std::string(std::size_t(-power - 1), '0') + digits;
+        fraction = digits; // 0.1 up to 1: the first digit is the first decimal
     }
-    // Twelve decimals at least; more only for significant digits beyond them.
-    while (fraction.size() > ShownDecimals && fraction.back() == '0')
-        fraction.pop_back();
-    fraction.append(ShownDecimals - std::min(fraction.size(), ShownDecimals), '0');
-    return QString::fromLatin1((scientific[0] == '-' ? "-" : "") + whole + '.' + fraction);
+    fraction.append(ShownDecimals - fraction.size(), '0');
+    return QString::fromLatin1(sign + whole + '.' + fraction);
 }

@@ -1,9 +1,8 @@
 // The text rules of the floating-point spin field: its value is read from its text ("." as the
 // decimal point, anything that is not a number reads as 0), and a value written is shown
-// rounded to 12 significant digits with 12 decimals (1 shows as 1.000000000000). A value whose
-// twelve digits reach beyond the twelfth decimal shows them all (1E-300 as 0.000...0001), so the
-// text always reads back as the value rounded to 12 significant digits. Neither depends on the C
-// library's locale.
+// rounded to 12 significant digits and then to 12 decimals (1 shows as 1.000000000000,
+// 0.0081920444091 as 0.008192044409, 1E-300 as 0.000000000000). Every integer digit is shown,
+// however many: a large value's text is never cut. Neither depends on the C library's locale.
 #pragma once
 
 #include <QString>

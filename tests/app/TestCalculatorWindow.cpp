@@ -5,6 +5,7 @@
 #include "app/Eval836Main.h"
 #include "calc/Eval836Calculate.h"
 #include "ram/RamPage.h"
+#include "ram/RamTable.h"
 #include "widgets/Application.h"
 #include "widgets/FloatSpinEdit.h"
 #include "widgets/IntSpinEdit.h"
@@ -84,6 +85,22 @@ void TestCalculatorWindow::defaultHarmonicsHandOver()
     QCOMPARE(rig.cell(2, 1), QStringLiteral("007"));
     QCOMPARE(rig.cell(3, 1), QStringLiteral("00F"));
     QCOMPARE(rig.cell(16, 512), QStringLiteral("000"));
+    const RamCell top = CellOfEntry(910);
+    const RamCell bottom = CellOfEntry(7281);
+    QCOMPARE(rig.cell(top.column, top.row), QStringLiteral("FFF"));
+    QCOMPARE(rig.cell(bottom.column, bottom.row), QStringLiteral("FFF"));
+
+    // A hundred times the amplitudes: Scale shows 0.00819204440909723... with twelve decimals,
+    // and the table is computed from what it shows, so the peaks stay below 4095.
+    const char *hundreds[] = {"100", "50", "25"};
+    for (int k = 0; k < 3; ++k) {
+        rig.calc->EditA[k]->selectAll();
+        QTest::keyClicks(rig.calc->EditA[k], QString::fromLatin1(hundreds[k]));
+    }
+    QCOMPARE(rig.click(rig.calc->BtnCalculate), QString());
+    QCOMPARE(rig.calc->EditFactor->text(), QStringLiteral("0.008192044409"));
+    QCOMPARE(rig.cell(top.column, top.row), QStringLiteral("FFE"));
+    QCOMPARE(rig.cell(bottom.column, bottom.row), QStringLiteral("FFE"));
 }
 
 void TestCalculatorWindow::overflowHandsNothingOver()

@@ -3,6 +3,7 @@
 
 #include "calc/Evaluator.h"
 #include "calc/Waveform.h"
+#include "calc/WaveformRun.h"
 #include "widgets/FloatSpinText.h"
 
 #include <QTest>
@@ -20,6 +21,11 @@ namespace {
 
 constexpr long double Pi = std::numbers::pi_v<long double>;
 const Harmonics kDefaults{{{false, 1, 1}, {false, 0.5L, 2}, {false, 0.25L, 4}}};
+// The default frequencies with amplitudes a times the defaults.
+Harmonics defaultsTimes(long double a)
+{
+    return {{{false, a, 1}, {false, a / 2, 2}, {false, a / 4, 4}}};
+}
 // cos(0) everywhere: every point of S is the amplitude.
 const Harmonics kConstantOne{{{true, 1, 0}, {}, {}}};
 const Harmonics kConstantMinusOne{{{true, -1, 0}, {}, {}}};
@@ -41,8 +47,9 @@ Run autoscaled(const std::array<Harmonic, 3> &harmonics, int32_t offset)
 {
     Run run;
     const std::vector<long double> sum = HarmonicSum(harmonics);
-    run.scaleText = FloatSpinText(AutoscaleFactor(AutoscaleMaximum(sum, offset)));
-    run.overflow = ScaleHarmonics(sum, offset, FloatSpinValue(run.scaleText), run.table);
+    const long double scale = ShownAutoscale(sum, offset);
+    run.scaleText = FloatSpinText(scale);
+    run.overflow = ScaleHarmonics(sum, offset, scale, run.table);
     return run;
 }
 
@@ -52,7 +59,7 @@ void TestWaveform::spinFieldText_data()
 {
     QTest::addColumn<long double>("value");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<long double>("readBack"); // the value rounded to 12 significant digits
+    QTest::addColumn<long double>("readBack"); // what the text reads back as
 
     QTest::newRow("1") << 1.0L << QStringLiteral("1.000000000000") << 1.0L;
     QTest::newRow("0.5") << 0.5L << QStringLiteral("0.500000000000") << 0.5L;
@@ -64,10 +71,16 @@ void TestWaveform::spinFieldText_data()
                                << 123456789012000.0L;
     QTest::newRow("-1E-5") << -1E-5L << QStringLiteral("-0.000010000000") << -1E-5L;
     QTest::newRow("0.05") << 0.05L << QStringLiteral("0.050000000000") << 0.05L;
-    // Significant digits beyond the twelfth decimal are shown rather than rounded away.
-    QTest::newRow("0.0123456789012345") << 0.0123456789012345L << QStringLiteral("0.0123456789012")
-                                        << 0.0123456789012L;
-    QTest::newRow("1E-300") << 1E-300L << withZeros("0.", 299, "1") << 1E-300L;
+    // Below 0.1 the twelve significant digits are rounded again at the twelfth decimal.
+    QTest::newRow("0.0123456789012345")
+        << 0.0123456789012345L << QStringLiteral("0.012345678901") << 0.012345678901L;
+    QTest::newRow("rounded down") << 0.0081920444091L << QStringLiteral("0.008192044409") << 0.008192044409L;
+    QTest::newRow("rounded up") << 0.00081920444091L << QStringLiteral("0.000819204441") << 0.000819204441L;
+    QTest::newRow("carry to 0.1") << 0.0999999999996L << QStringLiteral("0.100000000000") << 0.1L;
+    QTest::newRow("-1.5E-7") << -1.5E-7L << QStringLiteral("-0.000000150000") << -1.5E-7L;
+    QTest::newRow("under half a decimal") << 4.9E-13L << QStringLiteral("0.000000000000") << 0.0L;
+    QTest::newRow("over half a decimal") << 5.1E-13L << QStringLiteral("0.000000000001") << 1E-12L;
+    QTest::newRow("1E-300") << 1E-300L << QStringLiteral("0.000000000000") << 0.0L;
     // Long texts: every integer digit, however many.
     QTest::newRow("1E114") << 1E114L << withZeros("1", 114, ".000000000000") << 1E114L;
     QTest::newRow("1E127") << 1E127L << withZeros("1", 127, ".000000000000") << 1E127L;
@@ -114,6 +127,7 @@ void TestWaveform::spinFieldReading()
 void TestWaveform::spinFieldIgnoresCLocale()
 {
     QString text;
+    QString small;
     long double point = 0;
     long double comma = 0;
     {
@@ -121,10 +135,12 @@ void TestWaveform::spinFieldIgnoresCLocale()
         if (!locale.active())
             QSKIP("no C locale with a decimal comma is installed");
         text = FloatSpinText(0.5L);
+        small = FloatSpinText(0.0081920444091L);
         point = FloatSpinValue(QStringLiteral("2.5E-300"));
         comma = FloatSpinValue(QStringLiteral("2,5"));
     }
     QCOMPARE(text, QStringLiteral("0.500000000000"));
+    QCOMPARE(small, QStringLiteral("0.008192044409"));
     QCOMPARE(point, 2.5E-300L);
     QCOMPARE(comma, 0.0L);
 }
@@ -140,6 +156,33 @@ void TestWaveform::defaultHarmonics()
         QCOMPARE(run.table.RamValues[indexes[k]], expected[k]);
     QCOMPARE(run.table.SignedValues[6144], -3354);
     QCOMPARE(run.table.SignedValues[7281], -4095);
+}
+
+void TestWaveform::autoscaleAsShown_data()
+{
+    QTest::addColumn<long double>("amplitudes"); // times the defaults
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<int>("peak"); // at entries 910 and 7281 (negative there)
+
+    QTest::newRow("1/0.5/0.25") << 1.0L << QStringLiteral("0.819204440910") << 4095;
+    // 4095 / M = 0.00819204440909723...: twelve decimals round it down, and the peaks stay below 4095.
+    QTest::newRow("100/50/25") << 100.0L << QStringLiteral("0.008192044409") << 4094;
+    QTest::newRow("1000/500/250") << 1000.0L << QStringLiteral("0.000819204441") << 4095;
+    QTest::newRow("1E6 times") << 1E6L << QStringLiteral("0.000000819204") << 4094;
+    QTest::newRow("1E-3 times") << 1E-3L << QStringLiteral("819.204440910000") << 4095;
+}
+
+void TestWaveform::autoscaleAsShown()
+{
+    QFETCH(long double, amplitudes);
+    QFETCH(int, peak);
+    const Run run = autoscaled(defaultsTimes(amplitudes), 0);
+    QTEST(run.scaleText, "scale");
+    QVERIFY(!run.overflow);
+    QCOMPARE(run.table.RamValues[910], peak);
+    QCOMPARE(run.table.SignedValues[7281], -peak);
+    QCOMPARE(run.table.RamValues[7281], peak);
+    QCOMPARE(*std::max_element(run.table.RamValues.begin(), run.table.RamValues.end()), peak);
 }
 
 void TestWaveform::unscaledHarmonicsOverflow()

@@ -41,6 +41,8 @@ private slots:
     void spinFieldReading();
     void spinFieldIgnoresCLocale();
     void defaultHarmonics();
+    void autoscaleAsShown_data();
+    void autoscaleAsShown();
     void unscaledHarmonicsOverflow();
     void offsetAddsToMagnitude();
     void overflowOfHarmonics_data();
