@@ -110,9 +110,33 @@ QByteArray rampRamFile()
     PtyBoardServer board;                                                                                              \
     QVERIFY2(board.start(), qPrintable(board.errorString()))
 
+// A board of the kind the test row names: one that fills reply checksum, address byte and RAM
+// entry index, or one that fills none of them.
+#define START_BOARD_OF_KIND(board)                                                                                     \
+    QFETCH(bool, unfilled);                                                                                            \
+    START_BOARD(board);                                                                                                \
+    if (unfilled)                                                                                                      \
+        board.withModel([](BoardModel &model) { model.setReplyFilling(BoardModel::Unfilled); })
+
+namespace {
+
+void boardKinds()
+{
+    QTest::addColumn<bool>("unfilled");
+    QTest::newRow("board that fills its replies") << false;
+    QTest::newRow("board that fills nothing") << true;
+}
+
+} // namespace
+
+void TestCtlCommands::getAndSetRoundTrip_data()
+{
+    boardKinds();
+}
+
 void TestCtlCommands::getAndSetRoundTrip()
 {
-    START_BOARD(board);
+    START_BOARD_OF_KIND(board);
     CtlResult set = runCtl(board, {QStringLiteral("set"), QStringLiteral("x_target=-100"), QStringLiteral("V_MAX=0x100"),
                                    QStringLiteral("0x00=0b100000010")});
     QVERIFY2(set.exitCode == 0, qPrintable(set.err));
@@ -293,9 +317,14 @@ void TestCtlCommands::watchCountGivesTheLines()
     QCOMPARE(board.framesServed(), 1u + 5 * 18);
 }
 
+void TestCtlCommands::ramWriteThenReadGivesTheSameFile_data()
+{
+    boardKinds();
+}
+
 void TestCtlCommands::ramWriteThenReadGivesTheSameFile()
 {
-    START_BOARD(board);
+    START_BOARD_OF_KIND(board);
     QTemporaryDir dir;
     const QString written = dir.filePath(QStringLiteral("ramp.836"));
     const QString read = dir.filePath(QStringLiteral("back.836"));
@@ -315,9 +344,14 @@ void TestCtlCommands::ramWriteThenReadGivesTheSameFile()
     QCOMPARE(get.out, QStringLiteral("MODE = 0000000000 (0x00000000)\n"));
 }
 
+void TestCtlCommands::ramCalcWritesTheCalculatorsTable_data()
+{
+    boardKinds();
+}
+
 void TestCtlCommands::ramCalcWritesTheCalculatorsTable()
 {
-    START_BOARD(board);
+    START_BOARD_OF_KIND(board);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sine.836"));
     const QString expression = QStringLiteral("2047+2047*sin(2*pi*x/8192)");
@@ -339,9 +373,14 @@ void TestCtlCommands::ramCalcWritesTheCalculatorsTable()
     QCOMPARE(harmonics.out, QStringLiteral("Scale: 0.819204440910\n")); // as the calculator's scale field shows it
 }
 
+void TestCtlCommands::dumpThenApplyRestores_data()
+{
+    boardKinds();
+}
+
 void TestCtlCommands::dumpThenApplyRestores()
 {
-    START_BOARD(board);
+    START_BOARD_OF_KIND(board);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.reg"));
     QCOMPARE(runCtl(board, {QStringLiteral("set"), QStringLiteral("V_MAX=123456"), QStringLiteral("ENC_MODE=0x2001"),

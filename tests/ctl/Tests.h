@@ -6,6 +6,7 @@
 class TestCtlCommands : public QObject {
     Q_OBJECT
 private slots:
+    void getAndSetRoundTrip_data();
     void getAndSetRoundTrip();
     void badInputSendsNothing_data();
     void badInputSendsNothing();
@@ -15,8 +16,11 @@ private slots:
     void interruptEndsWatchWithCompleteOutput();
     void watchCountGivesTheLines_data();
     void watchCountGivesTheLines();
+    void ramWriteThenReadGivesTheSameFile_data();
     void ramWriteThenReadGivesTheSameFile();
+    void ramCalcWritesTheCalculatorsTable_data();
     void ramCalcWritesTheCalculatorsTable();
+    void dumpThenApplyRestores_data();
     void dumpThenApplyRestores();
     void unwritableStdoutFails_data();
     void unwritableStdoutFails();

@@ -56,6 +56,40 @@ QList<int> with(QList<int> cycle, int after, int address)
 
 } // namespace
 
+void TestStatusPoll::uncheckedReplyIsShownOnlyWhenNothingCameBesideIt_data()
+{
+    // What comes after the reply to the X_ACTUAL read, before the next tick, on a board that
+    // fills no checksum and no address byte.
+    QTest::addColumn<bool>("secondFrame");
+    QTest::addColumn<QList<int>>("asked"); // by the tick after the reply and the one after that
+    QTest::newRow("nothing") << false << QList<int>{0x02, 0x0B};
+    QTest::newRow("another frame: the reply may have been it") << true << QList<int>{0x01, 0x02};
+}
+
+void TestStatusPoll::uncheckedReplyIsShownOnlyWhenNothingCameBesideIt()
+{
+    QFETCH(bool, secondFrame);
+    QFETCH(QList<int>, asked);
+    PollRig rig;
+    const auto unfilled = [](uint32_t word) {
+        QByteArray reply = replyFrame(word);
+        reply[8] = 0;
+        return reply;
+    };
+    QCOMPARE(rig.tick(), 0x00);
+    rig.port.arrive(unfilled(0x5A));
+    QCOMPARE(rig.shown, QList<int>{}); // held until the next tick
+    QCOMPARE(rig.tick(), 0x01);
+    QCOMPARE(rig.shown, QList<int>{0});
+    rig.port.arrive(unfilled(0x15A));
+    if (secondFrame)
+        rig.port.arrive(unfilled(0x25A));
+    QCOMPARE(rig.tick(), asked[0]);
+    QCOMPARE(rig.shown, secondFrame ? QList<int>{0} : (QList<int>{0, 1}));
+    rig.port.arrive(unfilled(0x25A));
+    QCOMPARE(rig.tick(), asked[1]);
+}
+
 void TestStatusPoll::cycleSkipsOnRequestEntries()
 {
     PollRig rig;

@@ -40,6 +40,8 @@ private slots:
     void continuousSwitchCheck();
     void badStatusRepeatsAfterWatchdog();
     void capturedReplyDoesNotAdvance();
+    void uncheckedReplyIsShownOnlyWhenNothingCameBesideIt_data();
+    void uncheckedReplyIsShownOnlyWhenNothingCameBesideIt();
     void decoders();
 };
 
