@@ -82,7 +82,22 @@ ReplyFrame BoardSession::carryOut(const CommandPayload &payload, const QString &
 
 uint32_t BoardSession::read(const RegisterInfo &reg)
 {
-    return ReplyData(carryOut(MakePayload(reg.address, 0), QStringLiteral("read of %1").arg(ReadName(reg))));
+    return readAll({&reg}).front();
+}
+
+std::vector<uint32_t> BoardSession::readAll(const std::vector<const RegisterInfo *> &registers)
+{
+    std::vector<CommandPayload> requests;
+    for (const RegisterInfo *reg : registers)
+        requests.push_back(MakePayload(reg->address, 0));
+    const std::vector<CarriedOut> results = m_link.CarryOutAllConfirmed(requests);
+    std::vector<uint32_t> words;
+    for (size_t i = 0; i < results.size(); ++i) {
+        if (!results[i].done())
+            throw CtlFailure{ExitBoard, QStringLiteral("read of %1: %2").arg(ReadName(*registers[i]), failureText(results[i]))};
+        words.push_back(ReplyData(results[i].reply));
+    }
+    return words;
 }
 
 void BoardSession::write(const RegisterInfo &reg, int32_t value)

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 class PtyBoardServer;
 
@@ -34,6 +35,8 @@ public:
     // `what` ("read of X_ACTUAL").
     ReplyFrame carryOut(const CommandPayload &payload, const QString &what);
     uint32_t read(const RegisterInfo &reg);
+    // Reads them in order, confirmed together: one listening for all of them.
+    std::vector<uint32_t> readAll(const std::vector<const RegisterInfo *> &registers);
     void write(const RegisterInfo &reg, int32_t value);
 
     // Why an exchange failed, in words, as carryOut reports it.

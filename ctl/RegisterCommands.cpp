@@ -90,8 +90,10 @@ int RunGet(BoardSession &board, const QStringList &args)
     const std::vector<const RegisterInfo *> registers = ReadableRegisters(Positionals(parser, usage, 1));
     board.open();
     QJsonArray values;
-    for (const RegisterInfo *reg : registers) {
-        const uint32_t word = board.read(*reg);
+    const std::vector<uint32_t> words = board.readAll(registers);
+    for (size_t i = 0; i < registers.size(); ++i) {
+        const RegisterInfo *reg = registers[i];
+        const uint32_t word = words[i];
         if (parser.isSet(JsonOption))
             values.append(QJsonObject{{QStringLiteral("name"), ReadName(*reg)},
                                       {QStringLiteral("address"), reg->address},
@@ -173,10 +175,14 @@ int RunDump(BoardSession &board, const QStringList &args)
     const QString path = Positionals(parser, usage, 1, 1).first();
     CheckCommandFile(path);
     board.open();
-    std::vector<DumpedRegister> dumped;
+    std::vector<const RegisterInfo *> readable;
     for (const RegisterInfo &reg : Registers())
         if (WhyNotReadable(reg).isEmpty())
-            dumped.push_back({&reg, board.read(reg)});
+            readable.push_back(&reg);
+    const std::vector<uint32_t> words = board.readAll(readable);
+    std::vector<DumpedRegister> dumped;
+    for (size_t i = 0; i < readable.size(); ++i)
+        dumped.push_back({readable[i], words[i]});
     const QByteArray file = FormatRegisterDump(
         dumped, QStringLiteral("KRV836 registers read from %1 on %2")
                     .arg(board.device(), QDateTime::currentDateTime().toString(Qt::ISODate)));

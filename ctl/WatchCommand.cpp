@@ -80,11 +80,9 @@ int RunWatch(BoardSession &board, const QStringList &args)
     for (int64_t pass = 0; passes < 0 || pass < passes; ++pass) {
         const QDeadlineTimer nextPass(intervalMs, Qt::PreciseTimer);
         const double stamp = double(clock.nsecsElapsed()) / 1e6;
-        for (size_t i = 0; i < registers.size(); ++i) {
-            if (StopRequested())
-                return ExitDone; // the pass is not complete: it is not printed
-            words[i] = board.read(*registers[i]);
-        }
+        if (StopRequested())
+            return ExitDone; // the pass is not complete: it is not printed
+        words = board.readAll(registers);
         PrintOut(output.line(stamp, words));
         // A pass that would start at or after the end of the duration is not started.
         const qint64 nextStartMs = clock.elapsed() + nextPass.remainingTime();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <numeric>
 
 BoardLink::BoardLink(BytePort &port, const MillisecondClock &clock, QObject *parent)
     : QObject(parent)
@@ -216,21 +217,40 @@ CarriedOut BoardLink::CarryOut(const CommandPayload &payload)
 
 CarriedOut BoardLink::CarryOutConfirmed(const CommandPayload &payload, int tries)
 {
-    const uint8_t addressByte = payload[TelegramIndex];
-    const bool proven = (addressByte & WriteFlag) && m_matcher.echoes(ReplyMatcher::Echo::WriteData);
-    CarriedOut result;
-    for (int attempt = 0; attempt < tries; ++attempt) {
-        const uint64_t surplus = surplusFrames(addressByte);
-        result = CarryOut(payload);
-        if (!result.done() || proven)
-            return result;
+    return CarryOutAllConfirmed({&payload, 1}, tries).back();
+}
+
+std::vector<CarriedOut> BoardLink::CarryOutAllConfirmed(std::span<const CommandPayload> payloads, int tries)
+{
+    std::vector<CarriedOut> results;
+    std::vector<size_t> unsure(payloads.size());
+    std::iota(unsure.begin(), unsure.end(), size_t(0));
+    std::vector<uint64_t> surplus(payloads.size());
+    for (int attempt = 0; attempt < tries && !unsure.empty(); ++attempt) {
+        for (const size_t i : unsure) {
+            surplus[i] = surplusFrames(payloads[i][TelegramIndex]);
+            const CarriedOut result = CarryOut(payloads[i]);
+            if (results.size() <= i)
+                results.resize(i + 1);
+            results[i] = result;
+            if (!result.done())
+                return {results.begin(), results.begin() + std::ptrdiff_t(i) + 1};
+        }
+        // A write on a board that echoes the written word is proven by its reply.
+        std::erase_if(unsure, [&](size_t i) {
+            const uint8_t addressByte = payloads[i][TelegramIndex];
+            return (addressByte & WriteFlag) && m_matcher.echoes(ReplyMatcher::Echo::WriteData);
+        });
+        if (unsure.empty())
+            break;
         listen(settleMs());
         if (m_operationAborted)
-            return {CarriedOut::Outcome::Aborted, {}};
-        if (surplusFrames(addressByte) == surplus)
-            return result;
+            return {{CarriedOut::Outcome::Aborted, {}}};
+        std::erase_if(unsure, [&](size_t i) { return surplusFrames(payloads[i][TelegramIndex]) == surplus[i]; });
     }
-    return {CarriedOut::Outcome::Doubtful, result.reply};
+    for (const size_t i : unsure)
+        results[i].outcome = CarriedOut::Outcome::Doubtful;
+    return results;
 }
 
 QString CarriedOutFailureText(const CarriedOut &result)

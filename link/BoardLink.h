@@ -15,6 +15,8 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <span>
+#include <vector>
 
 // What became of a request that the board was to carry out.
 struct CarriedOut {
@@ -89,6 +91,9 @@ public:
     // nothing when repeated), up to tries times; then Doubtful. A write on a board that echoes
     // the written word is proven by its reply and needs no listening.
     CarriedOut CarryOutConfirmed(const CommandPayload &payload, int tries = 3);
+    // The same for several requests, carried out in order and listened after once: only those
+    // in doubt are carried out again. Ends at the first one that fails; its result is the last.
+    std::vector<CarriedOut> CarryOutAllConfirmed(std::span<const CommandPayload> payloads, int tries = 3);
 
     // Frames that came besides the answers and could have answered a request with this address
     // byte (see ReplyMatcher::surplusFrames): one that comes after a caller took its answer says

@@ -405,6 +405,37 @@ void TestBoardLink::confirmedExchangeOutwaitsHeldBackReplies()
         QCOMPARE(CarriedOutFailureText(result), QStringLiteral("its reply could not be told from a reply to another request"));
 }
 
+void TestBoardLink::confirmedBatchAsksAgainOnlyWhatIsInDoubt()
+{
+    learnFraming();
+    m_clock->stepPerRead = 1;
+    // The first read of 0x21 takes a reply held back from before; its own comes while the link
+    // listens after the whole batch.
+    QList<uint8_t> asked;
+    QList<QByteArray> following;
+    m_port->responder = [&](const QByteArray &request) {
+        const uint8_t address = uint8_t(request[TelegramIndex]);
+        asked << address;
+        const QByteArray right = replyTo(request, 0x1000u + address);
+        if (asked.size() > 1)
+            return right;
+        following << right;
+        return replyTo(request, 0x111);
+    };
+    m_port->whenWaited = [&] {
+        while (!following.isEmpty())
+            m_port->arrive(following.takeFirst());
+    };
+    const CommandPayload reads[] = {MakePayload(0x21, 0), MakePayload(0x23, 0), MakePayload(0x24, 0)};
+    const std::vector<CarriedOut> results = m_link->CarryOutAllConfirmed(reads);
+    QCOMPARE(asked, (QList<uint8_t>{0x21, 0x23, 0x24, 0x21}));
+    QCOMPARE(results.size(), size_t(3));
+    for (size_t i = 0; i < results.size(); ++i) {
+        QVERIFY(results[i].done());
+        QCOMPARE(ReplyData(results[i].reply), 0x1000u + reads[i][TelegramIndex]);
+    }
+}
+
 namespace {
 struct RecordingTap : LinkTap {
     std::vector<LinkFrameEvent> events;

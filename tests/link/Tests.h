@@ -44,6 +44,7 @@ private slots:
     void carriedOutOutcomes();
     void confirmedExchangeOutwaitsHeldBackReplies_data();
     void confirmedExchangeOutwaitsHeldBackReplies();
+    void confirmedBatchAsksAgainOnlyWhatIsInDoubt();
     void tapHearsEveryFrame();
     void portNames();
 
