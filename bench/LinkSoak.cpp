@@ -72,13 +72,13 @@ void pump(int ms)
 }
 
 // Blocks that a RAM transfer read or wrote again, as the link's debug log tells them.
-int g_blocksRepeated = 0;
+int g_passesRepeated = 0;
 QtMessageHandler g_defaultHandler = nullptr;
 
 void countRepeats(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (qstrcmp(context.category, "krv836.link") == 0) {
-        g_blocksRepeated += message.contains(QLatin1String(" again"));
+        g_passesRepeated += message.contains(QLatin1String(" again"));
         return;
     }
     g_defaultHandler(type, context, message);
@@ -404,8 +404,8 @@ void Soak::report(double seconds) const
     std::printf("\nfaults met by replies during RAM reads:");
     for (int kind = 1; kind < PtyBoardServer::FaultKinds; ++kind)
         std::printf(" %s %llu,", faultName(Fault(kind)), (unsigned long long)m_ramReadFaults[kind]);
-    std::printf("\nRAM reads %llu, complete %llu; blocks read or written again %d\n", (unsigned long long)m_ramReads,
-                (unsigned long long)m_ramReadsComplete, g_blocksRepeated);
+    std::printf("\nRAM reads %llu, complete %llu; passes over a block read or written again %d\n", (unsigned long long)m_ramReads,
+                (unsigned long long)m_ramReadsComplete, g_passesRepeated);
     std::printf("operations %llu, failures reported %llu, of them with every reply good %llu\n",
                 (unsigned long long)m_operations, (unsigned long long)m_reportedFailures,
                 (unsigned long long)m_falseAlarms);
@@ -435,7 +435,7 @@ int main(int argc, char **argv)
     bool clean = true;
     for (const auto &[name, filling] : {std::pair{"filled board", BoardModel::ReplyFilling{}},
                                          std::pair{"unfilled board", BoardModel::Unfilled}}) {
-        g_blocksRepeated = 0;
+        g_passesRepeated = 0;
         Soak soak(exchanges, probability, seed, name, filling);
         clean = soak.run() && clean;
     }

@@ -47,10 +47,10 @@ QString RamTransferFailureText(const RamTransferResult &result)
     if (result.doubtful) {
         const int first = result.blockStart;
         const int last = std::min(first + RamTransfer::BlockEntries, RamEntries) - 1;
-        return QStringLiteral("the replies for entries %1..%2 could not be told from replies to other requests in %3 tries")
+        return QStringLiteral("the replies for entries %1..%2 could not be told from replies to other requests in %3 reads")
             .arg(first)
             .arg(last)
-            .arg(RamTransfer::ReadsOfBlock);
+            .arg(RamTransfer::PassesOfBlock);
     }
     return CarriedOutFailureText(result.failure);
 }
@@ -87,7 +87,7 @@ void RamTransfer::settle()
 bool RamTransfer::learnVersion(RamTransferResult &result)
 {
     // The first answer may still carry an entry latched by an earlier RAM read.
-    for (int attempt = 0; attempt < ReadsOfBlock; ++attempt) {
+    for (int attempt = 0; attempt < PassesOfBlock; ++attempt) {
         uint32_t words[3] = {};
         for (uint32_t &word : words) {
             ReplyFrame reply;
@@ -106,7 +106,7 @@ bool RamTransfer::learnVersion(RamTransferResult &result)
 }
 
 bool RamTransfer::readPass(int first, int end, RamTransferResult &result, std::vector<uint32_t> &words, bool &marker,
-                           const std::function<void(int n)> &progress, int passes)
+                           const std::function<void(int n)> &progress)
 {
     words.clear();
     ReplyFrame reply;
@@ -116,7 +116,7 @@ bool RamTransfer::readPass(int first, int end, RamTransferResult &result, std::v
             return false;
         if (entry > first)
             words.push_back(ReplyData(reply));
-        progress(entry - (entry - first) * (passes - 1) / passes);
+        progress(entry);
     }
     // The first version read brings the last entry; the second answers with the version itself
     // unless a reply too many is still on its way.
@@ -136,41 +136,42 @@ RamTransferResult RamTransfer::read(const std::function<void(int entry, uint16_t
     if (!learnVersion(result))
         return result;
     bool echoing = false; // the block before was certain by its echoed indexes
-    std::vector<uint32_t> first;
-    std::vector<uint32_t> second;
+    std::vector<uint32_t> words;
+    std::vector<std::vector<uint32_t>> agreeing; // this block's passes that may agree with another
     for (int begin = 0; begin < RamEntries; begin += BlockEntries) {
         const int end = std::min(begin + BlockEntries, RamEntries);
-        const int size = end - begin;
         result.blockStart = begin;
-        for (int attempt = 0;; ++attempt) {
-            if (attempt == ReadsOfBlock) {
+        agreeing.clear();
+        for (int pass = 0;; ++pass) {
+            if (pass == PassesOfBlock) {
                 result.doubtful = true;
                 return result;
             }
-            if (attempt > 0) {
-                ++result.blocksRepeated;
-                qCInfo(lcLink, "RAM read: entries %d..%d are read again, their replies were in doubt", begin, end - 1);
-                settle();
-            }
+            // Two passes fill the progress bar's share of the block half each, one pass all of it.
+            const int share = echoing ? 1 : 2;
+            const int half = pass % share;
+            const auto shown = [&](int n) { progress(begin + (half * (end - begin) + n - begin) / share); };
             const uint64_t surplus = m_link.surplusFrames(RamReadAddressByte);
-            const int passes = echoing ? 1 : 2;
             bool marker = false;
-            if (!readPass(begin, end, result, first, marker, progress, passes))
+            if (!readPass(begin, end, result, words, marker, shown))
                 return result;
-            if (!marker)
-                continue;
-            echoing = indexesEchoed(first, begin);
+            echoing = marker && indexesEchoed(words, begin);
             if (echoing)
                 break;
-            // The second pass shows on the progress bar as the second half of the block.
-            const auto later = [&](int n) { progress(std::min(n + size / 2, RamEntries - 1)); };
-            if (!readPass(begin, end, result, second, marker, later, 2))
-                return result;
-            if (marker && first == second && m_link.surplusFrames(RamReadAddressByte) == surplus)
+            if (!marker || m_link.surplusFrames(RamReadAddressByte) != surplus) {
+                ++result.passesRepeated;
+                qCInfo(lcLink, "RAM read: a pass over entries %d..%d was in doubt and is read again", begin, end - 1);
+                settle(); // a reply too many may still be on its way
+                continue;
+            }
+            if (std::find(agreeing.begin(), agreeing.end(), words) != agreeing.end())
                 break;
+            // Beyond the two that should agree, every pass is one more.
+            result.passesRepeated += !agreeing.empty();
+            agreeing.push_back(words);
         }
         for (int entry = begin; entry < end; ++entry)
-            cell(entry, uint16_t(first[size_t(entry - begin)]));
+            cell(entry, uint16_t(words[size_t(entry - begin)]));
         result.entriesDone = end;
     }
     result.complete = true;
@@ -184,12 +185,12 @@ RamTransferResult RamTransfer::write(const RamValues &values, const std::functio
         const int end = std::min(begin + BlockEntries, RamEntries);
         result.blockStart = begin;
         for (int attempt = 0;; ++attempt) {
-            if (attempt == ReadsOfBlock) {
+            if (attempt == PassesOfBlock) {
                 result.doubtful = true;
                 return result;
             }
             if (attempt > 0) {
-                ++result.blocksRepeated;
+                ++result.passesRepeated;
                 qCInfo(lcLink, "RAM write: entries %d..%d are written again, their replies were in doubt", begin, end - 1);
             }
             const uint64_t surplus = m_link.surplusFrames(RamWriteAddressByte);

@@ -8,12 +8,12 @@
 // - each pass over a block ends with two reads of the chip version, whose answer is known: the
 //   first carries the block's last entry, the second must be the version word, so a reply too
 //   many still on its way shows;
-// - where every reply of the pass echoes its entry's index, the block is certain;
-// - otherwise the block is read a second time and both passes must agree, with no surplus frame
-//   seen meanwhile (ReplyMatcher::surplusFrames): a reply taken for the wrong request shifts the
-//   values of one pass and not the other's.
-// A block that is not certain is read again (a read changes nothing on the chip), up to
-// ReadsOfBlock times; only certain entries are handed to the caller, in entry order.
+// - where every reply of the pass echoes its entry's index, the pass is certain;
+// - otherwise two passes over the block must agree, each with its version word and with no
+//   surplus frame seen during it (ReplyMatcher::surplusFrames): a reply taken for the wrong
+//   request shifts the values of one pass and not the other's.
+// A block is read again (a read changes nothing on the chip) until it is certain, up to
+// PassesOfBlock passes; only certain entries are handed to the caller, in entry order.
 //
 // A write is carried out block by block too: where the board does not echo the written word, a
 // surplus reply during a block means a refusal may have been missed, and the block is written
@@ -35,7 +35,7 @@ struct RamTransferResult {
     // Entries read and handed to the caller, or written and acknowledged, before the end.
     int entriesDone = 0;
     int blockStart = 0;     // the first entry of the block the transfer was at when it ended
-    int blocksRepeated = 0; // blocks read or written again because they were not certain
+    int passesRepeated = 0; // passes over a block beyond those a certain block needs
 };
 
 // Why a transfer that did not complete ended, as a clause ("no reply within 1000 ms", "the
@@ -45,7 +45,7 @@ QString RamTransferFailureText(const RamTransferResult &result);
 class RamTransfer {
 public:
     static constexpr int BlockEntries = 256;
-    static constexpr int ReadsOfBlock = 4; // and as often written
+    static constexpr int PassesOfBlock = 8; // read or written over one block at most
 
     explicit RamTransfer(BoardLink &link);
 
@@ -66,9 +66,9 @@ private:
     bool exchange(const CommandPayload &payload, RamTransferResult &result, ReplyFrame &reply);
     // Reads entries [first, end) and the two version reads after them; the reply words that
     // carry the entries. False when an exchange failed; marker tells whether the last answer
-    // was the version word.
+    // was the version word. progress(n) for the entries asked, n from first to end - 1.
     bool readPass(int first, int end, RamTransferResult &result, std::vector<uint32_t> &words, bool &marker,
-                  const std::function<void(int n)> &progress, int passes);
+                  const std::function<void(int n)> &progress);
     // The chip version word, read until two answers in a row agree.
     bool learnVersion(RamTransferResult &result);
     // Lets a reply too many arrive and be counted before the block starts over.

@@ -127,7 +127,7 @@ void TestRamTransfer::readKeepsOnlyCertainEntries_data()
         // Whether a try's passes show the reply too many by the markers or by their difference,
         // a block whose every pass meets one is never certain.
         Faults everyPass;
-        for (int request = 50; request < passStart(board, RamTransfer::ReadsOfBlock, 0); request += 100)
+        for (int request = 50; request < passStart(board, RamTransfer::PassesOfBlock, 0); request += 100)
             everyPass[request] = 'D';
         row("doubled in every pass") << everyPass << echoing << !echoing << (echoing ? RamEntries : 0);
         row("lost reply") << Faults{{passStart(board, 2, 0) + 10, 'L'}} << false << false << 512;
@@ -153,7 +153,7 @@ void TestRamTransfer::readKeepsOnlyCertainEntries()
         [](int) {});
     QCOMPARE(wrong, 0);
     QCOMPARE(result.complete, complete);
-    QCOMPARE(result.blocksRepeated > 0, repeated);
+    QCOMPARE(result.passesRepeated > 0, repeated);
     QCOMPARE(result.entriesDone, entriesDone);
     QCOMPARE(next, entriesDone);
     QCOMPARE(result.doubtful, !complete && !faults.values().contains('L'));
@@ -186,7 +186,7 @@ void TestRamTransfer::writeRepeatsABlockWhoseRepliesAreInDoubt_data()
     QTest::addColumn<bool>("echoesWrites");
     QTest::addColumn<Faults>("faults");
     QTest::addColumn<bool>("complete");
-    QTest::addColumn<int>("blocksRepeated");
+    QTest::addColumn<int>("passesRepeated");
     QTest::addColumn<int>("entriesDone");
     QTest::newRow("doubled reply, written word echoed") << true << Faults{{100, 'D'}} << true << 0 << RamEntries;
     QTest::newRow("doubled reply, nothing echoed") << false << Faults{{100, 'D'}} << true << 1 << RamEntries;
@@ -199,7 +199,7 @@ void TestRamTransfer::writeRepeatsABlockWhoseRepliesAreInDoubt()
     QFETCH(bool, echoesWrites);
     QFETCH(Faults, faults);
     QFETCH(bool, complete);
-    QFETCH(int, blocksRepeated);
+    QFETCH(int, passesRepeated);
     QFETCH(int, entriesDone);
     Line line;
     line.echoesWrites = echoesWrites;
@@ -209,7 +209,7 @@ void TestRamTransfer::writeRepeatsABlockWhoseRepliesAreInDoubt()
         values[i] = uint16_t((i * 11 + 1) & 0xFFF);
     const RamTransferResult result = RamTransfer(line.link).write(values, [](int) {});
     QCOMPARE(result.complete, complete);
-    QCOMPARE(result.blocksRepeated, blocksRepeated);
+    QCOMPARE(result.passesRepeated, passesRepeated);
     QCOMPARE(result.entriesDone, entriesDone);
     for (int entry = 0; entry < entriesDone; ++entry)
         QCOMPARE(line.board.ram(entry), values[entry]);
