@@ -38,6 +38,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -83,7 +84,43 @@ QLabel *sunkenStatic(QWidget *parent)
 
 namespace {
 const QString CommunicationError = QStringLiteral("Communication error!");
+const QString CalculatedTableRefusedText =
+    QStringLiteral("The RAM table cannot take the calculated values while data is exchanged with the board.\r"
+                   "Click Calculate or Evaluate again when the exchange has ended.");
 } // namespace
+
+// Begins a link operation when made and ends it when it goes out of scope, whichever way that
+// happens: with the outcome it was given, as failed when given none, or as interrupted while an
+// exception passes through.
+class TFormEval836Main::LinkOperation {
+public:
+    explicit LinkOperation(TFormEval836Main &form)
+        : m_form(form)
+        , m_running(form.beginLinkOperation())
+    {
+    }
+    ~LinkOperation()
+    {
+        if (!m_running)
+            return;
+        if (std::uncaught_exceptions() > m_exceptions)
+            m_form.endLinkOperation(LinkOperationEnd::Interrupted);
+        else
+            m_form.endLinkOperation(m_succeeded ? LinkOperationEnd::Succeeded : LinkOperationEnd::Failed);
+    }
+    LinkOperation(const LinkOperation &) = delete;
+    LinkOperation &operator=(const LinkOperation &) = delete;
+
+    // False when another operation runs: this one never began, and ends nothing.
+    bool running() const { return m_running; }
+    void setSucceeded(bool succeeded) { m_succeeded = succeeded; }
+
+private:
+    TFormEval836Main &m_form;
+    const int m_exceptions = std::uncaught_exceptions();
+    const bool m_running;
+    bool m_succeeded = false;
+};
 
 TFormEval836Main::TFormEval836Main(BytePort *port, const MillisecondClock *clock, PortDiscoverer discoverPorts,
                                    QWidget *parent)
@@ -363,16 +400,20 @@ bool TFormEval836Main::beginLinkOperation()
     if (!m_link->beginOperation())
         return false; // one exchange of the user's at a time
     enableExchangeButtons(false); // nothing may start another exchange meanwhile
+    // The user's clicks are heard while the exchanges wait: nothing may change the RAM table
+    // under a transfer, nor save one half read.
+    TabRAMPage->setLinkBusy(true);
     TimerActions->stop();
     m_link->WaitForLink(); // a poll reply still in flight is the poll's
     return true;
 }
 
-void TFormEval836Main::endLinkOperation(bool succeeded)
+void TFormEval836Main::endLinkOperation(LinkOperationEnd end)
 {
     const bool closed = m_link->operationAborted();
     m_link->endOperation();
     enableExchangeButtons(m_port->isOpen());
+    TabRAMPage->setLinkBusy(false);
     if (closed) {
         // The port was closed while waiting; closing set the window's state. A reply still
         // expected must not be taken for the answer to the next poll request. The user who
@@ -382,9 +423,12 @@ void TFormEval836Main::endLinkOperation(bool succeeded)
             ShowMessageBox(CommunicationError, MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
         return;
     }
-    if (!succeeded) {
+    if (end == LinkOperationEnd::Failed) {
         StaticConnection->setText(CommunicationError);
         ShowMessageBox(CommunicationError, MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
+    }
+    if (end != LinkOperationEnd::Succeeded) {
+        // A reply still on its way answers no request of the next exchange.
         m_link->setCaptureReply(false);
         m_link->setLinkReady(true);
     }
@@ -398,11 +442,13 @@ void TFormEval836Main::BtnSendClick()
     const int page = PageControl->currentIndex();
     const int position = page < RegisterPageCount ? RegisterPages[page]->selectedPosition() : -1;
     const PendingTelegram sent = m_pending;
-    if (!beginLinkOperation())
+    LinkOperation operation(*this);
+    if (!operation.running())
         return;
     QElapsedTimer sinceSend; // time 0 of a capture that the send starts
     sinceSend.start();
-    const bool succeeded = m_link->CarryOut(MakePayload(sent.address, uint32_t(sent.value))).done();
+    // A doubled reply to an earlier Send of the same register must not pass for this one's.
+    const bool succeeded = m_link->CarryOutConfirmed(MakePayload(sent.address, uint32_t(sent.value))).done();
     if (succeeded && position >= 0)
         RegisterPages[page]->ShowSent(position, sent.value);
     bool captured = true;
@@ -410,7 +456,7 @@ void TFormEval836Main::BtnSendClick()
         m_scope->disarmCaptureOnSend();
         captured = capture(sinceSend);
     }
-    endLinkOperation(succeeded && captured);
+    operation.setSucceeded(succeeded && captured);
 }
 
 void TFormEval836Main::removeSizeAndMaximize()
@@ -466,38 +512,31 @@ void TFormEval836Main::showPendingValue(int32_t value)
 
 namespace {
 
-// The busy cursor for the whole application while a transfer runs.
-class BusyCursor {
+// The cursor for the whole application while it lives: the busy one while a transfer runs, the
+// arrow over a message shown meanwhile.
+class OverrideCursor {
 public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { restore(); }
-    void restore()
-    {
-        if (m_shown)
-            QApplication::restoreOverrideCursor();
-        m_shown = false;
-    }
-
-private:
-    bool m_shown = true;
+    explicit OverrideCursor(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
+    ~OverrideCursor() { QApplication::restoreOverrideCursor(); }
+    OverrideCursor(const OverrideCursor &) = delete;
+    OverrideCursor &operator=(const OverrideCursor &) = delete;
 };
 
 } // namespace
 
 void TFormEval836Main::BtnRAMReadClick()
 {
-    TabRAMPage->commitEdit(); // a cell still being edited would later overwrite what is read
-    if (!beginLinkOperation())
+    LinkOperation operation(*this); // a cell still being edited takes what was typed first
+    if (!operation.running())
         return;
     TabRAMPage->transferStarted();
-    BusyCursor busy;
+    const OverrideCursor busy(Qt::WaitCursor); // gone before the operation's end reports
     // A missing or refused reply ends the read: what was read so far stays, nothing is made up.
     const RamTransferResult result = RamTransfer(*m_link).read(
         [this](int entry, uint16_t value) { TabRAMPage->entryRead(entry, value); },
         [this](int n) { TabRAMPage->transferProgress(n); });
     TabRAMPage->transferEnded();
-    busy.restore();
-    endLinkOperation(result.complete);
+    operation.setSucceeded(result.complete);
 }
 
 void TFormEval836Main::BtnRAMWriteClick()
@@ -512,15 +551,15 @@ void TFormEval836Main::BtnRAMWriteClick()
                        MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
         return;
     }
-    if (!beginLinkOperation())
+    LinkOperation operation(*this);
+    if (!operation.running())
         return;
-    BusyCursor busy;
+    const OverrideCursor busy(Qt::WaitCursor); // gone before the operation's end reports
     TabRAMPage->transferStarted();
     const RamTransferResult result =
         RamTransfer(*m_link).write(*values, [this](int n) { TabRAMPage->transferProgress(n); });
     TabRAMPage->transferEnded();
-    busy.restore();
-    endLinkOperation(result.complete);
+    operation.setSucceeded(result.complete);
 }
 
 void TFormEval836Main::BtnRAMCalculateClick()
@@ -637,13 +676,18 @@ void TFormEval836Main::BtnLinkLogClick()
 
 void TFormEval836Main::runScopeCapture()
 {
-    if (!m_port->isOpen() || !beginLinkOperation()) {
-        m_scope->captureEnded(false); // nothing to read from, or another exchange runs
+    if (!m_port->isOpen()) {
+        m_scope->captureEnded(false); // nothing to read from
+        return;
+    }
+    LinkOperation operation(*this);
+    if (!operation.running()) {
+        m_scope->captureEnded(false); // another exchange runs
         return;
     }
     QElapsedTimer zero;
     zero.start();
-    endLinkOperation(capture(zero));
+    operation.setSucceeded(capture(zero));
 }
 
 bool TFormEval836Main::capture(const QElapsedTimer &zero)
@@ -665,6 +709,13 @@ bool TFormEval836Main::event(QEvent *event)
 {
     if (event->type() != RamCalculatedEvent || !m_calculator)
         return QWidget::event(event);
+    if (TabRAMPage->linkBusy()) {
+        // Refused rather than kept for later: taken after a read, it would replace what was just
+        // read from the chip without the user seeing why. The calculator keeps the table.
+        const OverrideCursor arrow(Qt::ArrowCursor);
+        ShowMessageBox(CalculatedTableRefusedText, MessageKind::Warning, ButtonSet({MessageButton::OK}), 0);
+        return true;
+    }
     TabRAMPage->commitEdit(); // or the open editor would later overwrite the table
     // The table as the calculator holds it now; negative values show their 32-bit two's complement.
     TabRAMPage->setCellTexts(RamCellTexts(m_calculator->table().RamValues));

@@ -145,12 +145,17 @@ private:
     void setSendAllowed(bool allowed);
     // Send (where allowed), Read and Write, around an exchange of the user's.
     void enableExchangeButtons(bool enabled);
-    // An exchange of the user's (Send, a RAM transfer): refused while another runs; stops the
-    // poll and lets a poll reply in flight arrive first.
+    // An exchange of the user's (Send, a RAM transfer, a capture) from its beginning to its end,
+    // held by a scope guard so that every way out of it ends it (see Eval836Main.cpp).
+    class LinkOperation;
+    enum class LinkOperationEnd { Succeeded, Failed, Interrupted };
+    // Its beginning: refused while another runs; the RAM page turns busy, the poll stops and a
+    // poll reply in flight arrives first.
     bool beginLinkOperation();
-    // Its end: a failure is reported and frees the link; the poll runs again while the port is
-    // open. Nothing is reported when the user closed the port meanwhile.
-    void endLinkOperation(bool succeeded);
+    // Its end: the RAM page is free again; a failure is reported and frees the link; the poll
+    // runs again while the port is open. Nothing is reported when the user closed the port
+    // meanwhile, nor when an exception interrupted it (the exception's own report follows).
+    void endLinkOperation(LinkOperationEnd end);
     // The scope's capture as a link operation of its own; and a capture inside the running one
     // (Send's), with time 0 when zero was started. False when an exchange failed.
     void runScopeCapture();

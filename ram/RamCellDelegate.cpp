@@ -19,12 +19,18 @@ QRect RamCellDelegate::textArea(const QRect &cell)
     return cell.adjusted(LeftMargin, 0, -RightMargin, 0);
 }
 
+QString RamCellDelegate::shownText(const QStyleOptionViewItem &item)
+{
+    // Only a text longer than the cell takes, never a three-digit one, is cut short with "…".
+    return QFontMetrics(item.font).elidedText(item.text, item.textElideMode, textArea(item.rect).width());
+}
+
 void RamCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                             const QModelIndex &index) const
 {
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
-    const QString text = item.text;
+    const QString shown = shownText(item);
     item.text.clear();
     const QStyle *style = item.widget ? item.widget->style() : QApplication::style();
     // The style draws background, selection and focus; the text comes on top, with margins
@@ -36,8 +42,6 @@ void RamCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                                       : item.state & QStyle::State_Active ? QPalette::Active
                                                                             : QPalette::Inactive);
     const QRect area = textArea(item.rect);
-    // Only a text longer than the cell takes, never a three-digit one, is cut short with "…".
-    const QString shown = QFontMetrics(item.font).elidedText(text, item.textElideMode, area.width());
     painter->save();
     painter->setFont(item.font);
     const QPalette::ColorRole role =
@@ -51,10 +55,13 @@ bool RamCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
                                 const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     if (event->type() == QEvent::ToolTip) {
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (QFontMetrics(option.font).horizontalAdvance(text) > textArea(option.rect).width()) {
+        // Decided on the text as paint() cuts it, from the same font, rectangle and elide mode: a
+        // width compared apart from the cutting can round the other way at the cell's edge.
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        if (shownText(item) != item.text) {
             // Hidden when the mouse leaves the cell (the rectangle is in the viewport's coordinates).
-            QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+            QToolTip::showText(event->globalPos(), item.text, view->viewport(), item.rect);
             return true;
         }
     }

@@ -17,4 +17,9 @@ public:
                const QModelIndex &index) const override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
+
+private:
+    // The cell's text as it is drawn: whole, or cut short with "…" where it does not fit the text
+    // area. The tool tip shows exactly when this differs from the text.
+    static QString shownText(const QStyleOptionViewItem &item);
 };

@@ -64,8 +64,11 @@ void RamFileReader::endPiece()
     const std::optional<int32_t> value = m_piece.value();
     const int entry = EntryOfCell(m_column, m_row);
     m_cells[entry] = value ? HexText(uint32_t(*value), 2) : QStringLiteral("00");
-    if (!value && !m_firstUnreadable)
-        m_firstUnreadable = entry;
+    if (!value) {
+        if (!m_firstUnreadable)
+            m_firstUnreadable = entry;
+        ++m_unreadableCount;
+    }
     m_piece.clear();
     ++m_column;
 }

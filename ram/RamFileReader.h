@@ -23,8 +23,10 @@ public:
     void finish();
     // Nothing further in the file can change a cell.
     bool done() const;
-    // The entry of the first piece read that was not a number (and so set "00"), if any.
+    // The entry of the first piece read that was not a number (and so set "00"), if any, and
+    // how many such pieces there were.
     std::optional<int> firstUnreadable() const { return m_firstUnreadable; }
+    int unreadableCount() const { return m_unreadableCount; }
 
 private:
     void endPiece();
@@ -35,4 +37,5 @@ private:
     int m_row = 1;
     int m_column = 1;
     std::optional<int> m_firstUnreadable;
+    int m_unreadableCount = 0;
 };

@@ -10,10 +10,13 @@
 
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +27,40 @@ QPushButton *button(QWidget *parent, const QString &caption, const char *name, i
     b->setGeometry(left, 336, 75, 25);
     return b;
 }
+
+// The sign of life of a long load: a dialog with the share of the file read, shown once the load
+// looks like taking longer than a moment. It is modal to the whole program: the events it takes
+// in while it shows (at each change of its value) bring no clicks to the other windows.
+class LoadProgress {
+public:
+    LoadProgress(QWidget *parent, const QString &path)
+        : m_dialog(QStringLiteral("Loading \"%1\"...").arg(QFileInfo(path).fileName()),
+                   QStringLiteral("Cancel"), 0, PerMille, parent)
+    {
+        m_dialog.setWindowTitle(QStringLiteral("Load KRV836 RAM file"));
+        m_dialog.setWindowModality(Qt::ApplicationModal);
+        m_dialog.setMinimumDuration(ShowAfterMs);
+        m_dialog.setAutoReset(false);
+        // Esc that reaches the dialog itself rejects it rather than pressing its Cancel.
+        QObject::connect(&m_dialog, &QDialog::rejected, &m_dialog, &QProgressDialog::cancel);
+        m_dialog.setValue(0); // the time until it shows runs from here
+    }
+
+    // Shows how far the load has come; false once the user cancelled (Esc, Cancel, closing).
+    bool update(qint64 bytesRead, qint64 fileSize)
+    {
+        const int value = fileSize > 0 ? int(std::min<qint64>(PerMille, bytesRead * PerMille / fileSize)) : 0;
+        // The dialog takes in the user's input when its value changes, at most a thousand times.
+        if (value != m_dialog.value())
+            m_dialog.setValue(value);
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    static constexpr int PerMille = 1000;
+    static constexpr int ShowAfterMs = 300;
+    QProgressDialog m_dialog;
+};
 
 } // namespace
 
@@ -114,6 +151,17 @@ void RamPage::commitEdit()
     StringGridRAM->commitOpenEditor();
 }
 
+void RamPage::setLinkBusy(bool busy)
+{
+    if (busy)
+        commitEdit();
+    m_linkBusy = busy;
+    StringGridRAM->setEditTriggers(busy ? QAbstractItemView::NoEditTriggers
+                                        : QAbstractItemView::AllEditTriggers);
+    for (QPushButton *button : {BtnRAMCalculate, BtnRAMLoad, BtnRAMSave})
+        button->setEnabled(!busy);
+}
+
 void RamPage::changeEvent(QEvent *event)
 {
     // Header views take a font of their own from some desktop themes; keep the grid in one font.
@@ -151,12 +199,24 @@ void RamPage::BtnRAMSaveClick()
 
 void RamPage::loadFile(const QString &path)
 {
+    // Read into a copy: the grid shows a file only when it has been read whole.
     QStringList cells = cellTexts();
-    if (!LoadRamFile(path, cells)) {
+    LoadProgress progress(window(), path);
+    const RamFileLoad load = LoadRamFile(path, cells, [&progress](qint64 bytesRead, qint64 fileSize) {
+        return progress.update(bytesRead, fileSize);
+    });
+    switch (load.end) {
+    case RamFileLoad::End::Cancelled:
+        return;
+    case RamFileLoad::End::ReadError:
         ShowMessageBox(QStringLiteral("File load error!"), MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
         return;
+    case RamFileLoad::End::Complete:
+        break;
     }
     setCellTexts(cells);
+    if (const QString unreadable = UnreadablePiecesText(load); !unreadable.isEmpty())
+        ShowMessageBox(unreadable, MessageKind::Warning, ButtonSet({MessageButton::OK}), 0);
 }
 
 void RamPage::saveFile(const QString &path)

@@ -37,6 +37,13 @@ public:
     // A cell still being edited takes what was typed; called before the table is used.
     void commitEdit();
 
+    // While the board link carries out an operation of the user's (Send, a RAM transfer, a
+    // capture): the grid takes no edits, and Load, Save and Calculate are off, so that nothing
+    // replaces the table under a transfer or saves one half read. A cell being edited takes what
+    // was typed first.
+    void setLinkBusy(bool busy);
+    bool linkBusy() const { return m_linkBusy; }
+
     // A transfer's progress: entries read and the progress bar are brought on screen about as
     // often as a screen can show them, and completely by transferEnded().
     void transferStarted();
@@ -50,6 +57,9 @@ public:
     // Loading and saving a chosen file. A file that cannot be opened or written, or a path that
     // is not a regular file, throws with the system's text or saying so; a read error after
     // opening shows "File load error!". A failed save leaves the old file unchanged.
+    // A load that takes longer than a moment shows its progress in a dialog whose Esc cancels
+    // it; the grid changes only when the whole file has been read, and a warning then names the
+    // pieces that were no number.
     void loadFile(const QString &path);
     void saveFile(const QString &path);
 
@@ -68,4 +78,5 @@ private:
     QList<std::pair<int, uint16_t>> m_entriesRead; // not shown yet
     int m_progress = 0;
     bool m_showQueued = false;
+    bool m_linkBusy = false;
 };

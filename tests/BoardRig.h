@@ -16,8 +16,11 @@ struct BoardRig {
     Comm32 port;
     std::unique_ptr<TFormEval836Main> form;
 
-    bool start()
+    // unfilled: a board that fills no reply checksum, address byte or RAM entry index.
+    bool start(bool unfilled = false)
     {
+        if (unfilled)
+            board.withModel([](BoardModel &model) { model.setReplyFilling(BoardModel::Unfilled); });
         if (!board.start())
             return false;
         const QStringList ports{board.devicePath() + QStringLiteral(" Eval-836 sim")};

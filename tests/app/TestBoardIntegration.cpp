@@ -2,6 +2,7 @@
 
 #include "BoardRig.h"
 #include "app/Eval836Main.h"
+#include "calc/Eval836Calculate.h"
 #include "link/BoardLink.h"
 #include "link/Comm32.h"
 #include "ram/RamPage.h"
@@ -15,22 +16,44 @@
 #include "sim/PtyBoardServer.h"
 #include "widgets/IntSpinEdit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
+namespace {
+
+// The link's fault tests run against both kinds of board: one that fills reply checksum,
+// address byte and RAM entry index, and one that fills none of them.
+void boardKinds()
+{
+    QTest::addColumn<bool>("unfilled");
+    QTest::newRow("board that fills its replies") << false;
+    QTest::newRow("board that fills nothing") << true;
+}
+
+} // namespace
+
+void TestBoardIntegration::pollAndSendOverPseudoTerminal_data()
+{
+    boardKinds();
+}
+
 void TestBoardIntegration::pollAndSendOverPseudoTerminal()
 {
+    QFETCH(bool, unfilled);
     BoardRig rig;
-    QVERIFY2(rig.start(), qPrintable(rig.board.errorString()));
+    QVERIFY2(rig.start(unfilled), qPrintable(rig.board.errorString()));
     QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
 
     rig.board.withModel([](BoardModel &model) { model.setReg(0x01, uint32_t(-250)); });
@@ -48,10 +71,16 @@ void TestBoardIntegration::pollAndSendOverPseudoTerminal()
     QVERIFY(rig.form->TimerActions->isActive());
 }
 
+void TestBoardIntegration::droppedReplyRecovers_data()
+{
+    boardKinds();
+}
+
 void TestBoardIntegration::droppedReplyRecovers()
 {
+    QFETCH(bool, unfilled);
     BoardRig rig;
-    QVERIFY(rig.start());
+    QVERIFY(rig.start(unfilled));
     QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
     rig.board.dropNext(1);
     QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("Communication error!"), 5000);
@@ -74,10 +103,16 @@ void TestBoardIntegration::hangUpClosesPortOnce()
     QCOMPARE(lost.count(), 1);
 }
 
+void TestBoardIntegration::ramWriteThenRead_data()
+{
+    boardKinds();
+}
+
 void TestBoardIntegration::ramWriteThenRead()
 {
+    QFETCH(bool, unfilled);
     BoardRig rig;
-    QVERIFY(rig.start());
+    QVERIFY(rig.start(unfilled));
     RamPage *page = rig.form->TabRAMPage;
     QStringList cells;
     for (int entry = 0; entry < RamEntries; ++entry)
@@ -97,10 +132,16 @@ void TestBoardIntegration::ramWriteThenRead()
     QVERIFY(!rig.form->link().CaptureReply());
 }
 
+void TestBoardIntegration::droppedReplyStopsRamRead_data()
+{
+    boardKinds();
+}
+
 void TestBoardIntegration::droppedReplyStopsRamRead()
 {
+    QFETCH(bool, unfilled);
     BoardRig rig;
-    QVERIFY(rig.start());
+    QVERIFY(rig.start(unfilled));
     RamPage *page = rig.form->TabRAMPage;
     rig.board.withModel([](BoardModel &model) {
         for (int entry = 0; entry < RamEntries; ++entry)
@@ -115,10 +156,11 @@ void TestBoardIntegration::droppedReplyStopsRamRead()
         message = qobject_cast<TMessageForm *>(modal)->Message->text();
         qobject_cast<QDialog *>(modal)->done(1);
     });
-    // Replies to requests 0..100 come, the next one is lost.
+    // Replies to requests 0..600 come, the next one is lost: the read has handed over one or two
+    // blocks of 256 entries, each certain, and nothing of the block it was in.
     QTimer trigger;
     QObject::connect(&trigger, &QTimer::timeout, [&] {
-        if (rig.board.framesServed() - before >= 101) {
+        if (rig.board.framesServed() - before >= 601) {
             rig.board.dropNext(1);
             trigger.stop();
         }
@@ -138,13 +180,18 @@ void TestBoardIntegration::droppedReplyStopsRamRead()
         QCOMPARE(cells[entry], HexText(uint32_t(0x100 + entry % 0x100), 3)); // no cell holds a made-up value
         ++filled;
     }
-    QVERIFY(filled >= 100);
-    QVERIFY(filled < RamEntries);
+    QCOMPARE(filled, unfilled ? 256 : 512);
     QVERIFY(rig.form->TimerActions->isActive());
+}
+
+void TestBoardIntegration::lateReplyIsNotShownForAnotherRegister_data()
+{
+    boardKinds();
 }
 
 void TestBoardIntegration::lateReplyIsNotShownForAnotherRegister()
 {
+    QFETCH(bool, unfilled);
     BoardRig rig;
     // Every polled register holds a value of its own, and nothing moves.
     rig.board.withModel([](BoardModel &model) {
@@ -154,7 +201,7 @@ void TestBoardIntegration::lateReplyIsNotShownForAnotherRegister()
             model.setReg(address, 0x100 + address);
         model.setReg(Reg::X_TARGET, 0x100 + Reg::X_ACTUAL);
     });
-    QVERIFY(rig.start());
+    QVERIFY(rig.start(unfilled));
     QList<QString> wrong;
     QObject::connect(&rig.form->poll(), &StatusPoll::entryRead, [&](int index, uint32_t word) {
         const uint8_t address = rig.form->poll().entry(index).Address;
@@ -175,10 +222,16 @@ void TestBoardIntegration::lateReplyIsNotShownForAnotherRegister()
     QCOMPARE(wrong, QList<QString>());
 }
 
+void TestBoardIntegration::doubledRamReplyShiftsNoCell_data()
+{
+    boardKinds();
+}
+
 void TestBoardIntegration::doubledRamReplyShiftsNoCell()
 {
+    QFETCH(bool, unfilled);
     BoardRig rig;
-    QVERIFY(rig.start());
+    QVERIFY(rig.start(unfilled));
     RamPage *page = rig.form->TabRAMPage;
     rig.board.withModel([](BoardModel &model) {
         for (int entry = 0; entry < RamEntries; ++entry)
@@ -224,4 +277,187 @@ void TestBoardIntegration::closeEndsAWaitOnTheRealPort()
     QCOMPARE(message, QString());
     QVERIFY(!rig.port.isOpen());
     QVERIFY(!rig.form->link().operationRunning());
+}
+
+namespace {
+
+// Closes every modal window that comes up while it lives, noting what each said.
+class ModalLog {
+public:
+    ModalLog()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            if (auto *form = qobject_cast<TMessageForm *>(modal))
+                shown << form->Message->text();
+            else
+                shown << QString::fromLatin1(modal->metaObject()->className());
+            qobject_cast<QDialog *>(modal)->done(0);
+        });
+        m_timer.start();
+    }
+    QStringList shown;
+
+private:
+    QTimer m_timer;
+};
+
+QStringList chipPattern()
+{
+    QStringList cells;
+    for (int entry = 0; entry < RamEntries; ++entry)
+        cells << HexText(uint32_t((entry * 7 + 3) % 4096), 3);
+    return cells;
+}
+
+// Runs action once from the event loop when the board has served frames more frames from now on.
+class AfterFrames {
+public:
+    AfterFrames(PtyBoardServer &board, uint64_t frames, std::function<void()> action)
+    {
+        const uint64_t from = board.framesServed();
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &board, from, frames, action] {
+            if (board.framesServed() - from < frames)
+                return;
+            m_timer.stop();
+            action();
+            done = true;
+        });
+        m_timer.start(0);
+    }
+    bool done = false;
+
+private:
+    QTimer m_timer;
+};
+
+// Whether the RAM page takes edits, loads, saves and calculated tables.
+void checkRamPageFree(TFormEval836Main &form)
+{
+    RamPage *page = form.TabRAMPage;
+    QVERIFY(!page->linkBusy());
+    QVERIFY(page->BtnRAMLoad->isEnabled());
+    QVERIFY(page->BtnRAMSave->isEnabled());
+    QVERIFY(page->BtnRAMCalculate->isEnabled());
+    QCOMPARE(page->StringGridRAM->editTriggers(), QAbstractItemView::AllEditTriggers);
+    QVERIFY(!form.link().operationRunning());
+    TFormEval836Calculate *calc = form.calculator();
+    calc->EditExpression->setText(QStringLiteral("x/4"));
+    calc->BtnCalculateExpression->click();
+    QCoreApplication::processEvents(); // the posted hand-over
+    QCOMPARE(page->cellTexts(), RamCellTexts(calc->table().RamValues));
+}
+
+} // namespace
+
+void TestBoardIntegration::inputDuringTransferChangesNoTable_data()
+{
+    QTest::addColumn<bool>("write");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList refused{
+        QStringLiteral("The RAM table cannot take the calculated values while data is exchanged with the "
+                       "board.\nClick Calculate or Evaluate again when the exchange has ended.")};
+    QTest::newRow("read, Evaluate") << false << "Evaluate" << refused;
+    QTest::newRow("read, Load") << false << "Load" << QStringList();
+    QTest::newRow("read, Save") << false << "Save" << QStringList();
+    QTest::newRow("read, typing into a cell") << false << "type" << QStringList();
+    QTest::newRow("write, Evaluate") << true << "Evaluate" << refused;
+    QTest::newRow("write, typing into a cell") << true << "type" << QStringList();
+}
+
+void TestBoardIntegration::inputDuringTransferChangesNoTable()
+{
+    QFETCH(bool, write);
+    QFETCH(QString, input);
+    QFETCH(QStringList, shown);
+    BoardRig rig;
+    QVERIFY(rig.start());
+    RamPage *page = rig.form->TabRAMPage;
+    rig.form->PageControl->setCurrentIndex(PageRAM);
+    QTest::mouseClick(page->BtnRAMCalculate, Qt::LeftButton);
+    TFormEval836Calculate *calc = rig.form->calculator();
+    calc->EditExpression->setText(QStringLiteral("100"));
+    const QStringList table = chipPattern();
+    if (write)
+        page->setCellTexts(table);
+    else
+        rig.board.withModel([&table](BoardModel &model) {
+            for (int entry = 0; entry < RamEntries; ++entry)
+                model.setRam(entry, uint16_t(table[entry].toUInt(nullptr, 16)));
+        });
+    QTableWidget *grid = page->StringGridRAM;
+    grid->setCurrentCell(3, 3);
+
+    const AfterFrames during(rig.board, 200, [&] {
+        if (input == QStringLiteral("Evaluate"))
+            QTest::mouseClick(calc->BtnCalculateExpression, Qt::LeftButton);
+        else if (input == QStringLiteral("Load"))
+            QTest::mouseClick(page->BtnRAMLoad, Qt::LeftButton);
+        else if (input == QStringLiteral("Save"))
+            QTest::mouseClick(page->BtnRAMSave, Qt::LeftButton);
+        else
+            QTest::keyClick(grid, Qt::Key_7);
+    });
+    const ModalLog log;
+    QTest::mouseClick(write ? page->BtnRAMWrite : page->BtnRAMRead, Qt::LeftButton);
+    QVERIFY(during.done);
+    QCOMPARE(page->ProgressBarRAM->value(), RamEntries - 1);
+    QCOMPARE(log.shown, shown);
+    QVERIFY(!grid->indexWidget(grid->currentIndex())); // no editor was opened
+    QCOMPARE(page->cellTexts(), table);
+    QStringList chip;
+    rig.board.withModel([&chip](BoardModel &model) {
+        for (int entry = 0; entry < RamEntries; ++entry)
+            chip << HexText(model.ram(entry), 3);
+    });
+    QCOMPARE(chip, table);
+    checkRamPageFree(*rig.form);
+}
+
+void TestBoardIntegration::everyEndingFreesTheRamPage_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList error{QStringLiteral("Communication error!")};
+    QTest::newRow("complete") << "complete" << QStringList();
+    QTest::newRow("a reply lost") << "lost reply" << error;
+    QTest::newRow("the board lost") << "lost board" << error;
+    QTest::newRow("the port closed") << "Close" << QStringList();
+    QTest::newRow("the window closed") << "window" << QStringList();
+}
+
+void TestBoardIntegration::everyEndingFreesTheRamPage()
+{
+    QFETCH(QString, ending);
+    QFETCH(QStringList, shown);
+    BoardRig rig;
+    QVERIFY(rig.start());
+    RamPage *page = rig.form->TabRAMPage;
+    rig.form->PageControl->setCurrentIndex(PageRAM);
+    QTest::mouseClick(page->BtnRAMCalculate, Qt::LeftButton);
+
+    bool busyDuring = false;
+    const AfterFrames during(rig.board, 200, [&] {
+        busyDuring = page->linkBusy() && !page->BtnRAMLoad->isEnabled() && !page->BtnRAMSave->isEnabled()
+                     && !page->BtnRAMCalculate->isEnabled()
+                     && page->StringGridRAM->editTriggers() == QAbstractItemView::NoEditTriggers;
+        if (ending == QStringLiteral("lost reply"))
+            rig.board.dropNext(1);
+        else if (ending == QStringLiteral("lost board"))
+            rig.board.hangUp();
+        else if (ending == QStringLiteral("Close"))
+            QTest::mouseClick(rig.form->BtnClose, Qt::LeftButton);
+        else if (ending == QStringLiteral("window"))
+            rig.form->close();
+    });
+    const ModalLog log;
+    QTest::mouseClick(page->BtnRAMRead, Qt::LeftButton);
+    QVERIFY(during.done);
+    QVERIFY(busyDuring);
+    QCOMPARE(log.shown, shown);
+    checkRamPageFree(*rig.form);
 }

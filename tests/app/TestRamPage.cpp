@@ -16,14 +16,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QProcess>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <cerrno>
 #include <sys/stat.h>
@@ -94,6 +97,69 @@ int inkWidth(const QImage &image)
                 right = qMax(right, x);
             }
     return right < left ? 0 : right - left + 1;
+}
+
+// The text the grid draws in the cell of row 0 and column, as its paint engine is told it.
+QString textDrawnIn(QTableWidget *grid, int column)
+{
+    class Recorder : public QPaintDevice {
+    public:
+        explicit Recorder(const QWidget *like)
+            : m_like(like)
+        {
+        }
+        QStringList texts;
+        QPaintEngine *paintEngine() const override { return &m_engine; }
+
+    protected:
+        int metric(PaintDeviceMetric metric) const override
+        {
+            switch (metric) {
+            case PdmWidth:
+                return m_like->width();
+            case PdmHeight:
+                return m_like->height();
+            case PdmDpiX:
+            case PdmPhysicalDpiX:
+                return m_like->logicalDpiX();
+            case PdmDpiY:
+            case PdmPhysicalDpiY:
+                return m_like->logicalDpiY();
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return int(devicePixelRatioFScale());
+            default:
+                return QPaintDevice::metric(metric);
+            }
+        }
+
+    private:
+        class Engine : public QPaintEngine {
+        public:
+            explicit Engine(QStringList &texts)
+                : m_texts(texts)
+            {
+            }
+            bool begin(QPaintDevice *) override { return true; }
+            bool end() override { return true; }
+            void updateState(const QPaintEngineState &) override {}
+            void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+            void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+            void drawPath(const QPainterPath &) override {}
+            void drawTextItem(const QPointF &, const QTextItem &item) override { m_texts << item.text(); }
+            Type type() const override { return User; }
+
+        private:
+            QStringList &m_texts;
+        };
+        const QWidget *m_like;
+        mutable Engine m_engine{texts};
+    };
+    Recorder recorder(grid->viewport());
+    const QRect cell = grid->visualRect(grid->model()->index(0, column));
+    grid->viewport()->render(&recorder, cell.topLeft(), QRegion(cell));
+    return recorder.texts.join(QLatin1Char('|'));
 }
 
 void showPage(RamPage &page)
@@ -369,20 +435,91 @@ void TestRamPage::threeDigitTextsShowWhole()
                             .arg(inkWidth(whole))));
 }
 
-void TestRamPage::longTextsShowInToolTip()
+void TestRamPage::toolTipExactlyWhereTextIsCut()
 {
     RamPage page;
     showPage(page);
     QTableWidget *grid = page.StringGridRAM;
-    page.setEntryText(0, QStringLiteral("DDD"));
-    page.setEntryText(1, QStringLiteral("FFFFFFFB"));
+    grid->setCurrentCell(8, 8); // no editor in the cell looked at
     const auto toolTipOf = [grid](int column) {
         const QPoint centre = grid->visualRect(grid->model()->index(0, column)).center();
         QHelpEvent help(QEvent::ToolTip, centre, grid->viewport()->mapToGlobal(centre));
         QApplication::sendEvent(grid->viewport(), &help);
-        return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+        const QString shown = help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return shown;
     };
-    QCOMPARE(toolTipOf(0), QString()); // shown whole in the cell
-    QCOMPARE(toolTipOf(1), QStringLiteral("FFFFFFFB"));
-    QToolTip::hideText();
+    // Texts at the edge of what a cell holds among them: four hex digits, drawn whole or cut
+    // short depending on their glyphs.
+    QStringList texts{QStringLiteral("DDD"), QStringLiteral("FFFFFFFB")};
+    for (const QString &digit : QStringList{"1", "7", "F", "D", "8", "0"})
+        texts << digit + QStringLiteral("FFF") << digit + QStringLiteral("111");
+    int cut = 0;
+    for (const QString &text : texts) {
+        page.setEntryText(0, text);
+        const QString drawn = textDrawnIn(grid, 0);
+        QVERIFY2(!drawn.isEmpty(), qPrintable(text));
+        QCOMPARE(toolTipOf(0), drawn == text ? QString() : text);
+        if (drawn != text)
+            ++cut;
+    }
+    QVERIFY(cut >= 2); // "FFFFFFFB" and a four-digit text at least
+    QVERIFY(cut < texts.size());
+}
+
+void TestRamPage::loadWarnsOfUnreadablePieces()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.836"));
+    const QByteArray line = QByteArray("0x1, ").repeated(RamColumns) + "\r\n";
+    QByteArray bad = line;
+    bad.replace(15, 3, "0xZ"); // item 4
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(line.repeated(11) + bad + line.repeated(300) + bad + line.repeated(RamRows - 313));
+    file.close();
+    RamPage page;
+    QString message;
+    const auto watch = onNextModal([&message](QWidget *modal) {
+        message = qobject_cast<TMessageForm *>(modal)->Message->text();
+        qobject_cast<QDialog *>(modal)->done(1);
+    });
+    page.loadFile(path);
+    QCOMPARE(message, QStringLiteral("2 items of the file were empty or not numbers and were set to 00; "
+                                     "the first is line 12, item 4."));
+    // The cells show the file as it always read.
+    QCOMPARE(page.cellText(4, 12), QStringLiteral("00"));
+    QCOMPARE(page.cellText(4, 313), QStringLiteral("00"));
+    QCOMPARE(page.cellText(5, 12), QStringLiteral("01"));
+}
+
+void TestRamPage::longLoadShowsProgressAndCancels()
+{
+    // A gigabyte of nothing in one line, which takes seconds to read (a sparse file: no disk
+    // space taken).
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.836"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(1) << 30));
+    file.close();
+    RamPage page;
+    page.setEntryText(0, QStringLiteral("123"));
+    // Esc on the progress dialog; any other dialog (the warning after a whole load) is closed.
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        shown << QString::fromLatin1(modal->metaObject()->className());
+        if (qobject_cast<QProgressDialog *>(modal))
+            QTest::keyClick(modal, Qt::Key_Escape);
+        else
+            qobject_cast<QDialog *>(modal)->done(0);
+    });
+    watch.start(5);
+    page.loadFile(path);
+    QCOMPARE(shown, QStringList{QStringLiteral("QProgressDialog")});
+    QCOMPARE(page.cellText(1, 1), QStringLiteral("123")); // a whole load would have set "00"
+    QCOMPARE(page.cellText(1, 2), QString());
 }

@@ -44,14 +44,24 @@ private slots:
 class TestBoardIntegration : public QObject {
     Q_OBJECT
 private slots:
+    void pollAndSendOverPseudoTerminal_data();
     void pollAndSendOverPseudoTerminal();
+    void droppedReplyRecovers_data();
     void droppedReplyRecovers();
     void hangUpClosesPortOnce();
+    void ramWriteThenRead_data();
     void ramWriteThenRead();
+    void droppedReplyStopsRamRead_data();
     void droppedReplyStopsRamRead();
+    void lateReplyIsNotShownForAnotherRegister_data();
     void lateReplyIsNotShownForAnotherRegister();
+    void doubledRamReplyShiftsNoCell_data();
     void doubledRamReplyShiftsNoCell();
     void closeEndsAWaitOnTheRealPort();
+    void inputDuringTransferChangesNoTable_data();
+    void inputDuringTransferChangesNoTable();
+    void everyEndingFreesTheRamPage_data();
+    void everyEndingFreesTheRamPage();
 };
 
 class TestRamPage : public QObject {
@@ -68,7 +78,9 @@ private slots:
     void typedTextIsTaken();
     void fileDialogs();
     void threeDigitTextsShowWhole();
-    void longTextsShowInToolTip();
+    void toolTipExactlyWhereTextIsCut();
+    void loadWarnsOfUnreadablePieces();
+    void longLoadShowsProgressAndCancels();
 };
 
 class TestCalculatorWindow : public QObject {

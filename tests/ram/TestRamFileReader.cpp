@@ -1,11 +1,15 @@
 #include "Tests.h"
 
 #include "ram/RamFile.h"
+#include "ram/RamFileIo.h"
 #include "ram/RamFileReader.h"
 #include "ram/RamTable.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -164,4 +168,82 @@ void TestRamFileReader::readingEndsAfterLastRow()
     RamFileReader lastRow(last);
     lastRow.read(QByteArray("\n").repeated(RamRows - 1) + QByteArray("1,").repeated(16));
     QVERIFY(lastRow.done());
+}
+
+void TestRamFileReader::unreadablePiecesAreCounted_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("warning");
+    const QByteArray line = QByteArray("0x1, ").repeated(RamColumns) + "\r\n";
+    QByteArray badLine = line;
+    badLine.replace(15, 3, "0xG"); // item 4
+    QTest::newRow("every piece a number") << line.repeated(RamRows) << 0 << QString();
+    QTest::newRow("one")
+        << line.repeated(11) + badLine + line.repeated(RamRows - 12) << 1
+        << QStringLiteral("1 item of the file was empty or not a number and was set to 00: line 12, item 4.");
+    // Neither a piece past the 16th nor a line past the 512th is read.
+    QTest::newRow("several")
+        << line.chopped(2) + "zz\r\n" + line + "1,,x,4\r\n" + line.repeated(RamRows - 4) + "%,1\r\nzz\r\n"
+        << 3
+        << QStringLiteral("3 items of the file were empty or not numbers and were set to 00; "
+                          "the first is line 3, item 2.");
+    // Rows after the end read as empty lines, each an empty first item.
+    QTest::newRow("short file") << line.repeated(10) << RamRows - 10
+                                << QStringLiteral("502 items of the file were empty or not numbers and were "
+                                                  "set to 00; the first is line 11, item 1.");
+}
+
+void TestRamFileReader::unreadablePiecesAreCounted()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, count);
+    QFETCH(QString, warning);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("table.836"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+    out.close();
+    QStringList cells;
+    const RamFileLoad load = LoadRamFile(path, cells, RamLoadProgress());
+    QCOMPARE(load.end, RamFileLoad::End::Complete);
+    QCOMPARE(load.unreadableCount, count);
+    QCOMPARE(int(cells.count(QStringLiteral("00"))), count);
+    QCOMPARE(UnreadablePiecesText(load), warning);
+}
+
+void TestRamFileReader::loadReportsProgressAndCanBeCancelled()
+{
+    // One long line, read to its end: more chunks than one.
+    const QByteArray file = QByteArray("7,").repeated(100'000);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.836"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+    out.close();
+
+    QList<qint64> seen;
+    QStringList cells(RamEntries, QStringLiteral("old"));
+    const RamFileLoad whole = LoadRamFile(path, cells, [&](qint64 bytesRead, qint64 fileSize) {
+        seen << bytesRead;
+        return fileSize == file.size();
+    });
+    QCOMPARE(whole.end, RamFileLoad::End::Complete);
+    QVERIFY(seen.size() > 2);
+    QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+    QCOMPARE(seen.last(), file.size());
+    QCOMPARE(cells[EntryOfCell(1, 2)], QStringLiteral("00")); // the rows after the line read
+
+    // Cancelled after the first chunk: the rest is not read, the rows after the line stay as
+    // they were.
+    seen.clear();
+    QStringList partial(RamEntries, QStringLiteral("old"));
+    const RamFileLoad cancelled = LoadRamFile(path, partial, [&seen](qint64 bytesRead, qint64) {
+        seen << bytesRead;
+        return false;
+    });
+    QCOMPARE(cancelled.end, RamFileLoad::End::Cancelled);
+    QCOMPARE(seen.size(), 1);
+    QVERIFY(seen.first() < file.size());
+    QCOMPARE(partial[EntryOfCell(1, 2)], QStringLiteral("old"));
 }

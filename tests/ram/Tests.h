@@ -32,15 +32,20 @@ private slots:
     void longPieces();
     void longLineSkipsPiecesPastSixteen();
     void readingEndsAfterLastRow();
+    void unreadablePiecesAreCounted_data();
+    void unreadablePiecesAreCounted();
+    void loadReportsProgressAndCanBeCancelled();
 };
 
 class TestRamTransfer : public QObject {
     Q_OBJECT
 private slots:
+    void readKeepsOnlyCertainEntries_data();
+    void readKeepsOnlyCertainEntries();
     void writeThenReadGivesValuesBack();
-    void readAnswersArriveOneTelegramLate();
-    void readStopsAtMissingReply();
-    void writeStopsAtRefusedReply();
+    void writeRepeatsABlockWhoseRepliesAreInDoubt_data();
+    void writeRepeatsABlockWhoseRepliesAreInDoubt();
+    void stopCheckEndsTheTransfer();
     void writeFrames_data();
     void writeFrames();
     void readFrames_data();
