@@ -1,5 +1,7 @@
 #include "Tests.h"
 
+#include "BoardKinds.h"
+
 #include "BoardRig.h"
 #include "app/Eval836Main.h"
 #include "calc/Eval836Calculate.h"
@@ -31,22 +33,9 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-// The link's fault tests run against both kinds of board: one that fills reply checksum,
-// address byte and RAM entry index, and one that fills none of them.
-void boardKinds()
-{
-    QTest::addColumn<bool>("unfilled");
-    QTest::newRow("board that fills its replies") << false;
-    QTest::newRow("board that fills nothing") << true;
-}
-
-} // namespace
-
 void TestBoardIntegration::pollAndSendOverPseudoTerminal_data()
 {
-    boardKinds();
+    AddBoardKinds();
 }
 
 void TestBoardIntegration::pollAndSendOverPseudoTerminal()
@@ -73,7 +62,7 @@ void TestBoardIntegration::pollAndSendOverPseudoTerminal()
 
 void TestBoardIntegration::droppedReplyRecovers_data()
 {
-    boardKinds();
+    AddBoardKinds();
 }
 
 void TestBoardIntegration::droppedReplyRecovers()
@@ -105,7 +94,7 @@ void TestBoardIntegration::hangUpClosesPortOnce()
 
 void TestBoardIntegration::ramWriteThenRead_data()
 {
-    boardKinds();
+    AddBoardKinds();
 }
 
 void TestBoardIntegration::ramWriteThenRead()
@@ -134,7 +123,7 @@ void TestBoardIntegration::ramWriteThenRead()
 
 void TestBoardIntegration::droppedReplyStopsRamRead_data()
 {
-    boardKinds();
+    AddBoardKinds();
 }
 
 void TestBoardIntegration::droppedReplyStopsRamRead()
@@ -186,7 +175,7 @@ void TestBoardIntegration::droppedReplyStopsRamRead()
 
 void TestBoardIntegration::lateReplyIsNotShownForAnotherRegister_data()
 {
-    boardKinds();
+    AddBoardKinds();
 }
 
 void TestBoardIntegration::lateReplyIsNotShownForAnotherRegister()
@@ -224,7 +213,7 @@ void TestBoardIntegration::lateReplyIsNotShownForAnotherRegister()
 
 void TestBoardIntegration::doubledRamReplyShiftsNoCell_data()
 {
-    boardKinds();
+    AddBoardKinds();
 }
 
 void TestBoardIntegration::doubledRamReplyShiftsNoCell()

@@ -1,4 +1,6 @@
 #include "Tests.h"
+
+#include "BoardKinds.h"
 #include "files/DeviceNode.h"
 
 #include "calc/WaveformRun.h"
@@ -118,20 +120,10 @@ QByteArray rampRamFile()
     if (unfilled)                                                                                                      \
         board.withModel([](BoardModel &model) { model.setReplyFilling(BoardModel::Unfilled); })
 
-namespace {
-
-void boardKinds()
-{
-    QTest::addColumn<bool>("unfilled");
-    QTest::newRow("board that fills its replies") << false;
-    QTest::newRow("board that fills nothing") << true;
-}
-
-} // namespace
 
 void TestCtlCommands::getAndSetRoundTrip_data()
 {
-    boardKinds();
+    AddBoardKinds();
 }
 
 void TestCtlCommands::getAndSetRoundTrip()
@@ -319,7 +311,7 @@ void TestCtlCommands::watchCountGivesTheLines()
 
 void TestCtlCommands::ramWriteThenReadGivesTheSameFile_data()
 {
-    boardKinds();
+    AddBoardKinds();
 }
 
 void TestCtlCommands::ramWriteThenReadGivesTheSameFile()
@@ -346,7 +338,7 @@ void TestCtlCommands::ramWriteThenReadGivesTheSameFile()
 
 void TestCtlCommands::ramCalcWritesTheCalculatorsTable_data()
 {
-    boardKinds();
+    AddBoardKinds();
 }
 
 void TestCtlCommands::ramCalcWritesTheCalculatorsTable()
@@ -375,7 +367,7 @@ void TestCtlCommands::ramCalcWritesTheCalculatorsTable()
 
 void TestCtlCommands::dumpThenApplyRestores_data()
 {
-    boardKinds();
+    AddBoardKinds();
 }
 
 void TestCtlCommands::dumpThenApplyRestores()

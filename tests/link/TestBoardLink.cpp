@@ -363,6 +363,35 @@ void TestBoardLink::carriedOutOutcomes()
         QCOMPARE(ReplyData(result.reply), 7u);
 }
 
+namespace {
+
+// A board whose answers to the first heldBack requests are preceded by a reply held back from an
+// earlier read of the register (0x111); a request's own reply (0x1000 + its address) follows
+// only while the link listens.
+struct HeldBackReplies {
+    QList<uint8_t> asked;
+    QList<QByteArray> following;
+
+    HeldBackReplies(FakePort &port, int heldBack)
+    {
+        port.responder = [this, heldBack](const QByteArray &request) {
+            const uint8_t address = uint8_t(request[TelegramIndex]);
+            asked << address;
+            const QByteArray right = replyTo(request, 0x1000u + address);
+            if (asked.size() > heldBack)
+                return right;
+            following << right;
+            return replyTo(request, 0x111);
+        };
+        port.whenWaited = [this, &port] {
+            while (!following.isEmpty())
+                port.arrive(following.takeFirst());
+        };
+    }
+};
+
+} // namespace
+
 void TestBoardLink::confirmedExchangeOutwaitsHeldBackReplies_data()
 {
     QTest::addColumn<int>("heldBack"); // requests answered first by a reply held back from before
@@ -381,26 +410,12 @@ void TestBoardLink::confirmedExchangeOutwaitsHeldBackReplies()
     QFETCH(int, outcome);
     learnFraming();
     m_clock->stepPerRead = 1;
-    // A reply to an earlier read of the register, held back on its way, comes first; the right
-    // one follows while the program listens.
-    int sent = 0;
-    QList<QByteArray> following;
-    m_port->responder = [&](const QByteArray &request) {
-        const QByteArray right = replyTo(request, 0x222);
-        if (sent++ >= heldBack)
-            return right;
-        following << right;
-        return replyTo(request, 0x111);
-    };
-    m_port->whenWaited = [&] {
-        while (!following.isEmpty())
-            m_port->arrive(following.takeFirst());
-    };
+    const HeldBackReplies board(*m_port, heldBack);
     const CarriedOut result = m_link->CarryOutConfirmed(MakePayload(0x23, 0));
     QCOMPARE(int(result.outcome), outcome);
-    QCOMPARE(sent, requests);
+    QCOMPARE(board.asked.size(), requests);
     if (result.done())
-        QCOMPARE(ReplyData(result.reply), 0x222u);
+        QCOMPARE(ReplyData(result.reply), 0x1023u);
     else
         QCOMPARE(CarriedOutFailureText(result), QStringLiteral("its reply could not be told from a reply to another request"));
 }
@@ -409,26 +424,12 @@ void TestBoardLink::confirmedBatchAsksAgainOnlyWhatIsInDoubt()
 {
     learnFraming();
     m_clock->stepPerRead = 1;
-    // The first read of 0x21 takes a reply held back from before; its own comes while the link
-    // listens after the whole batch.
-    QList<uint8_t> asked;
-    QList<QByteArray> following;
-    m_port->responder = [&](const QByteArray &request) {
-        const uint8_t address = uint8_t(request[TelegramIndex]);
-        asked << address;
-        const QByteArray right = replyTo(request, 0x1000u + address);
-        if (asked.size() > 1)
-            return right;
-        following << right;
-        return replyTo(request, 0x111);
-    };
-    m_port->whenWaited = [&] {
-        while (!following.isEmpty())
-            m_port->arrive(following.takeFirst());
-    };
+    // Only the first read of 0x21 takes a held-back reply; its own comes while the link listens
+    // after the whole batch, and only 0x21 is asked again.
+    const HeldBackReplies board(*m_port, 1);
     const CommandPayload reads[] = {MakePayload(0x21, 0), MakePayload(0x23, 0), MakePayload(0x24, 0)};
     const std::vector<CarriedOut> results = m_link->CarryOutAllConfirmed(reads);
-    QCOMPARE(asked, (QList<uint8_t>{0x21, 0x23, 0x24, 0x21}));
+    QCOMPARE(board.asked, (QList<uint8_t>{0x21, 0x23, 0x24, 0x21}));
     QCOMPARE(results.size(), size_t(3));
     for (size_t i = 0; i < results.size(); ++i) {
         QVERIFY(results[i].done());
