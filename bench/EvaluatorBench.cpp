@@ -9,6 +9,8 @@
 //   --old-runs N the recursive evaluator takes only the first N values of x (default 64) on the
 //                long texts, where it needs seconds to minutes per run; its times are scaled to 8192
 #include "calc/Evaluator.h"
+#include "calc/ExpressionArithmetic.h"
+#include "calc/ExpressionLiteral.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -29,7 +31,8 @@ namespace recursive {
 
 // The evaluator as it was: every part split off is evaluated by a call of its own, on the text.
 // Its bound on the depth (1000 splits of any kind) is lifted here so that it can finish the long
-// texts at all; the benchmark gives its thread a stack large enough for that.
+// texts at all; the benchmark gives its thread a stack large enough for that. The numbers, the
+// checks and the power are the calculator's own: only the way of evaluating is the old one.
 
 constexpr QStringView OperatorChars = u"+-*/^";
 constexpr long double Pi = std::numbers::pi_v<long double>;
@@ -42,86 +45,6 @@ bool isDigit(QChar c)
 bool isOperatorChar(QChar c)
 {
     return OperatorChars.contains(c);
-}
-
-long double checked(long double value)
-{
-    if (std::isnan(value))
-        throw EMathError(InvalidOperationText);
-    if (std::isinf(value))
-        throw EMathError(OverflowText);
-    return value;
-}
-
-long double nonZero(long double value)
-{
-    if (value == 0)
-        throw EMathError(DivisionByZeroText);
-    return value;
-}
-
-long double inInt64Range(long double value)
-{
-    if (value < -0x1p63L || value >= 0x1p63L)
-        throw EMathError(InvalidOperationText);
-    return value;
-}
-
-[[noreturn]] void notConvertible(QStringView s, QLatin1StringView kind)
-{
-    throw EConvertError(QStringLiteral("'%1' is not a valid %2 value").arg(s, kind).toStdString());
-}
-
-long double integerValue(QStringView s)
-{
-    if (s[0] != u'$' || s.size() < 2 || s.size() > 9)
-        notConvertible(s, QLatin1StringView("integer"));
-    uint32_t value = 0;
-    for (QChar c : s.mid(1)) {
-        const int digit = isDigit(c)               ? c.unicode() - u'0'
-                          : c >= u'A' && c <= u'F' ? c.unicode() - u'A' + 10
-                                                   : -1;
-        if (digit < 0)
-            notConvertible(s, QLatin1StringView("integer"));
-        value = value << 4 | uint32_t(digit);
-    }
-    return int32_t(value);
-}
-
-long double decimalValue(QStringView s)
-{
-    qsizetype i = 0;
-    const auto skipDigits = [&] {
-        const qsizetype from = i;
-        while (i < s.size() && isDigit(s[i]))
-            ++i;
-        return i - from;
-    };
-    const auto skipSign = [&] {
-        if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
-            ++i;
-    };
-    skipSign();
-    qsizetype mantissaDigits = skipDigits();
-    if (i < s.size() && s[i] == u'.') {
-        ++i;
-        mantissaDigits += skipDigits();
-    }
-    bool valid = mantissaDigits > 0;
-    if (valid && i < s.size() && s[i] == u'E') {
-        ++i;
-        skipSign();
-        valid = skipDigits() > 0;
-    }
-    if (!valid || i != s.size())
-        notConvertible(s, QLatin1StringView("floating point"));
-    QVarLengthArray<char, 64> text;
-    for (QChar c : s.mid(s[0] == u'+' ? 1 : 0))
-        text.append(char(c.unicode()));
-    long double value = 0;
-    if (std::from_chars(text.begin(), text.end(), value).ec != std::errc())
-        notConvertible(s, QLatin1StringView("floating point"));
-    return value;
 }
 
 int matchParenthesis(QStringView s, int a)
@@ -151,24 +74,6 @@ int findOperator(QStringView s, int limit)
     return p == limit ? p : 0;
 }
 
-long double power(long double base, long double exponent)
-{
-    if (exponent == truncl(exponent) && fabsl(exponent) <= 2147483647) {
-        long double result = 1;
-        long double factor = base;
-        for (auto n = uint32_t(fabsl(exponent)); n != 0; n >>= 1) {
-            if (n & 1)
-                result = checked(result * factor);
-            if (n > 1)
-                factor = checked(factor * factor);
-        }
-        return exponent < 0 ? checked(1 / nonZero(result)) : result;
-    }
-    if (base == 0)
-        return 0;
-    return checked(expl(checked(exponent * checked(logl(base)))));
-}
-
 long double functionValue(QStringView name, long double v)
 {
     if (name == u"SIN")
@@ -184,17 +89,17 @@ long double functionValue(QStringView name, long double v)
     if (name == u"ATAN")
         return atanl(v);
     if (name == u"LOG")
-        return log10l(nonZero(v));
+        return log10l(NonZero(v));
     if (name == u"LN")
-        return logl(nonZero(v));
+        return logl(NonZero(v));
     if (name == u"EXP")
         return expl(v);
     if (name == u"SQRT")
         return sqrtl(v);
     if (name == u"ROUND")
-        return inInt64Range(nearbyintl(v));
+        return InInt64Range(nearbyintl(v));
     if (name == u"INT")
-        return inInt64Range(truncl(v));
+        return InInt64Range(truncl(v));
     if (name == u"ABS")
         return fabsl(v);
     if (name == u"SIGN") {
@@ -241,15 +146,15 @@ private:
         const long double right = Evaluate(s.mid(p));
         switch (p >= 1 && p <= s.size() ? s[p - 1].unicode() : u'\0') {
         case u'+':
-            return checked(left + right);
+            return Checked(left + right);
         case u'-':
-            return checked(left - right);
+            return Checked(left - right);
         case u'*':
-            return checked(left * right);
+            return Checked(left * right);
         case u'/':
-            return checked(left / nonZero(right));
+            return Checked(left / NonZero(right));
         case u'^':
-            return power(left, right);
+            return Power(left, right);
         default:
             throw EParseError(InvalidOperatorText);
         }
@@ -258,7 +163,7 @@ private:
     long double EvaluateFunction(QStringView s, int a) const
     {
         const long double v = Evaluate(s.mid(a, s.size() - a - 1));
-        return checked(functionValue(s.left(a - 1), v));
+        return Checked(functionValue(s.left(a - 1), v));
     }
 
     long double EvaluateOperand(QStringView s) const
@@ -268,9 +173,9 @@ private:
         const QChar first = s[0];
         const bool sign = first == u'+' || first == u'-';
         if (first == u'$' || first == u'%')
-            return integerValue(s);
+            return IntegerLiteral(s);
         if (first == u'.' || isDigit(first) || (sign && s.size() >= 2 && (s[1] == u'.' || isDigit(s[1]))))
-            return decimalValue(s);
+            return DecimalLiteral(s);
         const QStringView name = sign ? s.mid(1) : s;
         if (name.isEmpty())
             throw EParseError(SyntaxErrorText);

@@ -1,6 +1,6 @@
 #include "calc/CompiledExpression.h"
 
-#include "calc/ExpressionErrors.h"
+#include "calc/ExpressionArithmetic.h"
 
 #include <QVarLengthArray>
 #include <cfenv>
@@ -8,79 +8,30 @@
 
 namespace {
 
-[[noreturn]] void notFinite(long double value)
-{
-    throw EMathError(std::isnan(value) ? InvalidOperationText : OverflowText);
-}
-
-// Every intermediate result passes here, so an infinity or not-a-number stops the run where it
-// appears instead of being hidden by a later step.
-long double checked(long double value)
-{
-    if (!std::isfinite(value)) [[unlikely]]
-        notFinite(value);
-    return value;
-}
-
-// A divisor, or the argument of a logarithm at its pole.
-long double nonZero(long double value)
-{
-    if (value == 0)
-        throw EMathError(DivisionByZeroText);
-    return value;
-}
-
-// ROUND and INT go through a 64-bit integer; beyond its range they are invalid.
-long double inInt64Range(long double value)
-{
-    if (value < -0x1p63L || value >= 0x1p63L)
-        throw EMathError(InvalidOperationText);
-    return value;
-}
-
-long double power(long double base, long double exponent)
-{
-    // Whole when rounding leaves it unchanged; rintl needs no change of the rounding mode.
-    if (exponent == rintl(exponent) && fabsl(exponent) <= 2147483647) {
-        long double result = 1;
-        long double factor = base;
-        for (auto n = uint32_t(fabsl(exponent)); n != 0; n >>= 1) {
-            if (n & 1)
-                result = checked(result * factor);
-            if (n > 1)
-                factor = checked(factor * factor);
-        }
-        return exponent < 0 ? checked(1 / nonZero(result)) : result;
-    }
-    if (base == 0)
-        return 0;
-    return checked(expl(checked(exponent * checked(logl(base)))));
-}
-
 // The four basic operations, with every result checked, or as the plain operation for the
 // unchecked run.
-template <bool Checked>
+template <bool Checking>
 long double add(long double left, long double right)
 {
-    return Checked ? checked(left + right) : left + right;
+    return Checking ? Checked(left + right) : left + right;
 }
 
-template <bool Checked>
+template <bool Checking>
 long double subtract(long double left, long double right)
 {
-    return Checked ? checked(left - right) : left - right;
+    return Checking ? Checked(left - right) : left - right;
 }
 
-template <bool Checked>
+template <bool Checking>
 long double multiply(long double left, long double right)
 {
-    return Checked ? checked(left * right) : left * right;
+    return Checking ? Checked(left * right) : left * right;
 }
 
-template <bool Checked>
+template <bool Checking>
 long double divide(long double left, long double right)
 {
-    return Checked ? checked(left / nonZero(right)) : left / right;
+    return Checking ? Checked(left / NonZero(right)) : left / right;
 }
 
 // The flags an overflow, a division by zero and an invalid operation set.
@@ -105,18 +56,18 @@ long double CompiledExpression::functionValue(Step function, long double v)
     case Step::Atan:
         return atanl(v);
     case Step::Log:
-        return log10l(nonZero(v));
+        return log10l(NonZero(v));
     case Step::Ln:
-        return logl(nonZero(v));
+        return logl(NonZero(v));
     case Step::Exp:
         return expl(v);
     case Step::Sqrt:
         return sqrtl(v);
     case Step::Round:
         // The FPU's default rounding: halves to even. rintl gives nearbyintl's value in one instruction.
-        return inInt64Range(rintl(v));
+        return InInt64Range(rintl(v));
     case Step::Int:
-        return inInt64Range(truncl(v));
+        return InInt64Range(truncl(v));
     case Step::Abs:
         return fabsl(v);
     case Step::Sign: {
@@ -161,7 +112,7 @@ long double CompiledExpression::Value(long double x) const
 }
 
 // Not inlined, so that no operation of the run can be moved past the test of the flags.
-template <bool Checked>
+template <bool Checking>
 [[gnu::noinline]] long double CompiledExpression::run(long double x) const
 {
     QVarLengthArray<long double, 32> below(m_stackSize);
@@ -185,128 +136,128 @@ template <bool Checked>
 
         case Step::PushXAddConstant:
             *next++ = top;
-            top = add<Checked>(x, *constant++);
+            top = add<Checking>(x, *constant++);
             break;
         case Step::PushXSubtractConstant:
             *next++ = top;
-            top = subtract<Checked>(x, *constant++);
+            top = subtract<Checking>(x, *constant++);
             break;
         case Step::PushXMultiplyConstant:
             *next++ = top;
-            top = multiply<Checked>(x, *constant++);
+            top = multiply<Checking>(x, *constant++);
             break;
         case Step::PushXDivideConstant:
             *next++ = top;
-            top = divide<Checked>(x, *constant++);
+            top = divide<Checking>(x, *constant++);
             break;
         case Step::PushXPowerConstant:
             *next++ = top;
-            top = power(x, *constant++);
+            top = Power(x, *constant++);
             break;
 
         case Step::PushConstantAddX:
             *next++ = top;
-            top = add<Checked>(*constant++, x);
+            top = add<Checking>(*constant++, x);
             break;
         case Step::PushConstantSubtractX:
             *next++ = top;
-            top = subtract<Checked>(*constant++, x);
+            top = subtract<Checking>(*constant++, x);
             break;
         case Step::PushConstantMultiplyX:
             *next++ = top;
-            top = multiply<Checked>(*constant++, x);
+            top = multiply<Checking>(*constant++, x);
             break;
         case Step::PushConstantDivideX:
             *next++ = top;
-            top = divide<Checked>(*constant++, x);
+            top = divide<Checking>(*constant++, x);
             break;
         case Step::PushConstantPowerX:
             *next++ = top;
-            top = power(*constant++, x);
+            top = Power(*constant++, x);
             break;
 
         case Step::Add:
-            top = add<Checked>(*--next, top);
+            top = add<Checking>(*--next, top);
             break;
         case Step::Subtract:
-            top = subtract<Checked>(*--next, top);
+            top = subtract<Checking>(*--next, top);
             break;
         case Step::Multiply:
-            top = multiply<Checked>(*--next, top);
+            top = multiply<Checking>(*--next, top);
             break;
         case Step::Divide:
-            top = divide<Checked>(*--next, top);
+            top = divide<Checking>(*--next, top);
             break;
         case Step::Power:
-            top = power(*--next, top);
+            top = Power(*--next, top);
             break;
 
         case Step::AddConstant:
-            top = add<Checked>(top, *constant++);
+            top = add<Checking>(top, *constant++);
             break;
         case Step::SubtractConstant:
-            top = subtract<Checked>(top, *constant++);
+            top = subtract<Checking>(top, *constant++);
             break;
         case Step::MultiplyConstant:
-            top = multiply<Checked>(top, *constant++);
+            top = multiply<Checking>(top, *constant++);
             break;
         case Step::DivideConstant:
-            top = divide<Checked>(top, *constant++);
+            top = divide<Checking>(top, *constant++);
             break;
         case Step::PowerConstant:
-            top = power(top, *constant++);
+            top = Power(top, *constant++);
             break;
 
         case Step::ConstantAdd:
-            top = add<Checked>(*constant++, top);
+            top = add<Checking>(*constant++, top);
             break;
         case Step::ConstantSubtract:
-            top = subtract<Checked>(*constant++, top);
+            top = subtract<Checking>(*constant++, top);
             break;
         case Step::ConstantMultiply:
-            top = multiply<Checked>(*constant++, top);
+            top = multiply<Checking>(*constant++, top);
             break;
         case Step::ConstantDivide:
-            top = divide<Checked>(*constant++, top);
+            top = divide<Checking>(*constant++, top);
             break;
         case Step::ConstantPower:
-            top = power(*constant++, top);
+            top = Power(*constant++, top);
             break;
 
         case Step::AddX:
-            top = add<Checked>(top, x);
+            top = add<Checking>(top, x);
             break;
         case Step::SubtractX:
-            top = subtract<Checked>(top, x);
+            top = subtract<Checking>(top, x);
             break;
         case Step::MultiplyX:
-            top = multiply<Checked>(top, x);
+            top = multiply<Checking>(top, x);
             break;
         case Step::DivideX:
-            top = divide<Checked>(top, x);
+            top = divide<Checking>(top, x);
             break;
         case Step::PowerX:
-            top = power(top, x);
+            top = Power(top, x);
             break;
 
         case Step::XAdd:
-            top = add<Checked>(x, top);
+            top = add<Checking>(x, top);
             break;
         case Step::XSubtract:
-            top = subtract<Checked>(x, top);
+            top = subtract<Checking>(x, top);
             break;
         case Step::XMultiply:
-            top = multiply<Checked>(x, top);
+            top = multiply<Checking>(x, top);
             break;
         case Step::XDivide:
-            top = divide<Checked>(x, top);
+            top = divide<Checking>(x, top);
             break;
         case Step::XPower:
-            top = power(x, top);
+            top = Power(x, top);
             break;
 
         default:
-            top = checked(functionValue(step, top));
+            top = Checked(functionValue(step, top));
             break;
         }
     }

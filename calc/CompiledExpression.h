@@ -103,7 +103,7 @@ private:
 
     enum class Failure : uint8_t { None, Parse, Convert, Math };
 
-    template <bool Checked>
+    template <bool Checking>
     long double run(long double x) const;
     static long double functionValue(Step function, long double v);
     [[noreturn]] void raise() const;
