@@ -15,7 +15,9 @@
 #include "tools/Capture.h"
 #include "tools/LinkLog.h"
 #include "tools/LinkLogWindow.h"
+#include "tools/ProfileWindow.h"
 #include "tools/ScopeWindow.h"
+#include "tools/SessionFacts.h"
 #include "widgets/Application.h"
 #include "widgets/KRVLMsgBox.h"
 #include "widgets/LedLittle.h"
@@ -209,6 +211,7 @@ void TFormEval836Main::buildOutline()
     GrpTools = place(new QGroupBox(QStringLiteral(" Tools "), this), "GrpTools", 433, 8, 216, 89);
     BtnScope = place(new QPushButton(QStringLiteral("Sco&pe..."), GrpTools), "BtnScope", 16, 22, 88, 25);
     BtnLinkLog = place(new QPushButton(QStringLiteral("Link lo&g..."), GrpTools), "BtnLinkLog", 112, 22, 88, 25);
+    BtnProfile = place(new QPushButton(QStringLiteral("Profile…"), GrpTools), "BtnProfile", 16, 55, 88, 25);
 
     TimerActions = new QTimer(this);
     TimerActions->setObjectName(QStringLiteral("TimerActions"));
@@ -261,6 +264,7 @@ void TFormEval836Main::bindLinkControls()
                    &TFormEval836Main::BtnRAMCalculateClick);
     ConnectHandler(BtnScope, &QPushButton::clicked, this, &TFormEval836Main::BtnScopeClick);
     ConnectHandler(BtnLinkLog, &QPushButton::clicked, this, &TFormEval836Main::BtnLinkLogClick);
+    ConnectHandler(BtnProfile, &QPushButton::clicked, this, &TFormEval836Main::BtnProfileClick);
     ConnectHandler(TimerActions, &QTimer::timeout, m_poll, &StatusPoll::TimerActionsTimer);
     ConnectHandler(m_checkEncStatus, &QPushButton::clicked, m_poll, &StatusPoll::BtnCheckEncStatusClick);
     ConnectHandler(m_checkSwitchStatus, &QPushButton::clicked, m_poll, &StatusPoll::BtnCheckSwitchStatusClick);
@@ -452,10 +456,8 @@ void TFormEval836Main::BtnSendClick()
     if (succeeded && position >= 0)
         RegisterPages[page]->ShowSent(position, sent.value);
     bool captured = true;
-    if (succeeded && m_scope && m_scope->captureOnSendArmed()) {
-        m_scope->disarmCaptureOnSend();
+    if (succeeded && m_scope && m_scope->captureOnSend(sent.address, sent.value))
         captured = capture(sinceSend);
-    }
     operation.setSucceeded(succeeded && captured);
 }
 
@@ -579,7 +581,11 @@ void TFormEval836Main::rememberIn(QSettings &settings)
 {
     m_remembered = std::make_unique<RememberedSettings>(settings);
     m_reopenWithoutAsking = m_remembered->reopenWithoutAsking();
-    if (const QString port = m_remembered->lastPort(); !port.isEmpty() && CbComPort->count() > 0)
+    // The simulator is listed only when asked for (--simulate), so it wins over the port used last:
+    // SimulatorPortItem of no device is the label that ends its item.
+    const bool simulatorPreselected = CbComPort->currentText().endsWith(SimulatorPortItem(QString()));
+    if (const QString port = m_remembered->lastPort();
+        !port.isEmpty() && CbComPort->count() > 0 && !simulatorPreselected)
         CbComPort->setCurrentIndex(KeptSelection(listedPorts(), port));
     TabRAMPage->setFolder(m_remembered->ramFolder());
     // Where the user left the window, when that is still on a screen.
@@ -598,6 +604,10 @@ void TFormEval836Main::storeRemembered()
     m_remembered->setRamFolder(TabRAMPage->folder());
     if (m_calculator)
         m_remembered->setCalculator(m_calculator->fields());
+    if (m_scope)
+        m_remembered->setScope(m_scope->settings());
+    if (m_linkLogWindow)
+        m_remembered->setLinkLog(m_linkLogWindow->settings());
 }
 
 void TFormEval836Main::watchDevices(const QString &folder)
@@ -653,7 +663,7 @@ void TFormEval836Main::offerReopen(int index)
 void TFormEval836Main::BtnScopeClick()
 {
     if (!m_scope) {
-        m_scope = new ScopeWindow(this);
+        m_scope = new ScopeWindow(this, m_remembered ? m_remembered->scope() : ScopeSettings{});
         connect(m_scope, &ScopeWindow::captureRequested, this, [this] { RunHandler([this] { runScopeCapture(); }); });
         connect(m_scope, &ScopeWindow::stopRequested, this, [this] { m_captureStopRequested = true; });
     }
@@ -667,11 +677,38 @@ void TFormEval836Main::BtnLinkLogClick()
     if (!m_linkLog) {
         m_linkLog = std::make_unique<LinkLog>();
         m_link->setTap(m_linkLog.get());
-        m_linkLogWindow = new LinkLogWindow(*m_linkLog, this);
+        // A recording's header: the port open, and the chip version the poll reads from now on.
+        const auto *facts = new PolledSessionFacts(*m_poll, *m_link, [this] {
+            return m_port->isOpen() ? PortOfListedItem(CbComPort->currentText()) : QString();
+        }, this);
+        const LinkLogSettings filters = m_remembered ? m_remembered->linkLog() : LinkLogSettings{};
+        m_linkLogWindow = new LinkLogWindow(*m_linkLog, this, filters, facts);
     }
     m_linkLogWindow->show();
     m_linkLogWindow->raise();
     m_linkLogWindow->activateWindow();
+}
+
+void TFormEval836Main::BtnProfileClick()
+{
+    if (!m_profile) {
+        // A save or load is an exchange of the user's like Send: the poll waits, and a failed
+        // exchange is reported as every other.
+        m_profile = new ProfileWindow(
+            [this](const ProfileWindow::LinkJob &job) {
+                if (!m_port->isOpen())
+                    return false;
+                LinkOperation operation(*this);
+                if (!operation.running())
+                    return false;
+                operation.setSucceeded(job(*m_link));
+                return true;
+            },
+            this);
+    }
+    m_profile->show();
+    m_profile->raise();
+    m_profile->activateWindow();
 }
 
 void TFormEval836Main::runScopeCapture()

@@ -19,6 +19,7 @@ class BoardLink;
 class BytePort;
 class LinkLog;
 class LinkLogWindow;
+class ProfileWindow;
 class QElapsedTimer;
 class QSettings;
 class RememberedSettings;
@@ -88,6 +89,7 @@ public:
     QGroupBox *GrpTools;
     QPushButton *BtnScope;
     QPushButton *BtnLinkLog;
+    QPushButton *BtnProfile;
 
     // Raised when the user selects another page; setting the page in code does not raise it.
     void PageControlChange();
@@ -104,6 +106,8 @@ public:
     // log records every frame from its first opening on.
     void BtnScopeClick();
     void BtnLinkLogClick();
+    // The register profile window, made on first use; its saves and loads run as link operations.
+    void BtnProfileClick();
 
     // Remembers the last port, the RAM folder, the calculator's fields and the window's position
     // in settings from now on, and takes what they hold now. Without it nothing is remembered.
@@ -116,6 +120,7 @@ public:
     void refreshPorts();
     ScopeWindow *scope() const { return m_scope; }
     LinkLogWindow *linkLogWindow() const { return m_linkLogWindow; }
+    ProfileWindow *profileWindow() const { return m_profile; }
 
     const PendingTelegram &pendingTelegram() const { return m_pending; }
     BoardLink &link() const { return *m_link; }
@@ -178,6 +183,7 @@ private:
     ScopeWindow *m_scope = nullptr;
     std::unique_ptr<LinkLog> m_linkLog;
     LinkLogWindow *m_linkLogWindow = nullptr;
+    ProfileWindow *m_profile = nullptr;
     bool m_captureStopRequested = false;
     PortDiscoverer m_discoverPorts;
     std::unique_ptr<RememberedSettings> m_remembered;

@@ -1,10 +1,12 @@
 // Program entry: the application with its title, the main window, the event loop.
 //   --simulate       serve a simulated evaluation board on a pseudo-terminal and list it
 //   --port DEVICE    list a serial device that discovery does not find (repeatable)
+//   --version        the program's version
 #include "app/Eval836Main.h"
 #include "link/EventDispatcher.h"
 #include "link/PlatformPorts.h"
 #include "link/PortNames.h"
+#include "tools/ProgramVersion.h"
 #include "widgets/Application.h"
 #include "widgets/RememberedSettings.h"
 
@@ -13,6 +15,7 @@
 #include <QSettings>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #if defined(KRV836_HAS_SIMULATOR)
@@ -35,6 +38,12 @@ bool displayAvailable()
 
 int main(int argc, char *argv[])
 {
+    // Answered before a display is looked for: scripts and packaging tools ask without one.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("krv836-eval %s\n", ProgramVersion);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
     if (!displayAvailable()) {
         std::fprintf(stderr, "krv836-eval: no display found; start it under a virtual one: xvfb-run -a %s\n",
                      argv[0]);
@@ -46,6 +55,8 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion));
+    parser.addVersionOption();
     const QCommandLineOption simulateOption(
         QStringLiteral("simulate"), QStringLiteral("Serve a simulated evaluation board and list it as a port."));
     const QCommandLineOption portOption(QStringLiteral("port"),

@@ -26,9 +26,11 @@ bool isDigit(QChar c)
 }
 
 // from_chars says only "out of range", for an overflow and an underflow alike, and leaves the
-// value unset. strtold tells them apart and rounds a denormal correctly, but it reads the C
-// runtime's decimal point, which follows the desktop locale, so the "." is given in that form.
-long double outsideExtendedRange(const Chars &text)
+// value unset. strtold tells them apart and rounds a denormal correctly, and with MinGW it is the
+// reader that keeps the 64-bit mantissa (MinGW's from_chars reads a long double through a double).
+// It reads the C runtime's decimal point, which follows the desktop locale, so the "." is given in
+// that form.
+long double readWithStrtold(const Chars &text)
 {
     const char *const point = std::localeconv()->decimal_point;
     std::string local;
@@ -96,11 +98,15 @@ long double DecimalLiteral(QStringView s)
     Chars text;
     for (QChar c : s.mid(s[0] == u'+' ? 1 : 0))
         text.append(char(c.unicode()));
+#if defined(__MINGW32__)
+    return readWithStrtold(text);
+#else
     long double value = 0;
     const std::errc result = std::from_chars(text.begin(), text.end(), value).ec;
     if (result == std::errc::result_out_of_range)
-        return outsideExtendedRange(text);
+        return readWithStrtold(text);
     if (result != std::errc())
         notConvertible(s, QLatin1StringView("floating point"));
     return value;
+#endif
 }

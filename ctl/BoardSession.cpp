@@ -42,10 +42,20 @@ QString BoardSession::chooseDevice()
     if (!m_choice.port.isEmpty())
         return DeviceOfListedPort(m_choice.port);
     const QStringList ports = DiscoverPlatformPorts({});
-    const int preselected = PreselectedPort(ports);
-    if (preselected < 0)
-        throw CtlFailure{ExitBoard, QStringLiteral("no serial port found; name the board's port with --port DEVICE")};
-    return DeviceOfListedPort(ports[preselected]);
+    if (ports.isEmpty())
+        throw CtlFailure{ExitBoard, QStringLiteral("no serial port found; name the board's port with --port DEVICE or KRV836_PORT")};
+    // The window preselects a recognised board's port, and else the first one; a command that
+    // would talk to whatever that is says what it found instead.
+    const QString preselected = ports[PreselectedPort(ports)];
+    if (!IsBoardItem(preselected)) {
+        QStringList found;
+        for (const QString &item : ports)
+            found << PortOfListedItem(item);
+        throw CtlFailure{ExitBoard, QStringLiteral("no evaluation board recognised on the ports found (%1); name the "
+                                                   "board's port with --port DEVICE or KRV836_PORT")
+                                        .arg(found.join(QStringLiteral(", ")))};
+    }
+    return DeviceOfListedPort(preselected);
 }
 
 void BoardSession::open()
@@ -65,11 +75,21 @@ void BoardSession::open()
     read(RegisterAt(Reg::CHIP_VERSION));
 }
 
+QString NamedPort(const QString &portOption)
+{
+    return portOption.isEmpty() ? qEnvironmentVariable("KRV836_PORT") : portOption;
+}
+
 QString BoardSession::failureText(const CarriedOut &result) const
 {
     if (m_lost)
         return QStringLiteral("the device %1 was lost").arg(m_device);
-    return CarriedOutFailureText(result);
+    return onDevice(CarriedOutFailureText(result));
+}
+
+QString BoardSession::onDevice(const QString &failure) const
+{
+    return QStringLiteral("%1 on %2").arg(failure, m_device);
 }
 
 ReplyFrame BoardSession::carryOut(const CommandPayload &payload, const QString &what)

@@ -16,16 +16,21 @@
 class PtyBoardServer;
 
 struct PortChoice {
-    QString port;      // as the window lists it (a name, a device path); empty: the window's choice
+    QString port;      // as the window lists it (a name, a device path); empty: the board's port if one is recognised
     bool simulate = false;
 };
+
+// The port a command names: --port, else the environment variable KRV836_PORT; empty for neither.
+QString NamedPort(const QString &portOption);
 
 class BoardSession {
 public:
     explicit BoardSession(PortChoice choice);
     ~BoardSession();
 
-    // Opens the port once; throws a CtlFailure when there is none or it will not open.
+    // Opens the port once; throws a CtlFailure when there is none or it will not open. Without a
+    // port named, the port of a recognised board (by its USB IDs, or the simulator); where no
+    // port holds one, the failure lists the ports found rather than trying one of them.
     void open();
     const QString &device() const { return m_device; }
     BoardLink &link() { return m_link; }
@@ -39,8 +44,10 @@ public:
     std::vector<uint32_t> readAll(const std::vector<const RegisterInfo *> &registers);
     void write(const RegisterInfo &reg, int32_t value);
 
-    // Why an exchange failed, in words, as carryOut reports it.
+    // Why an exchange failed, in words, as carryOut reports it: naming the device.
     QString failureText(const CarriedOut &result) const;
+    // A link failure's text with the device it happened on: "no reply within 1000 ms on /dev/ttyUSB0".
+    QString onDevice(const QString &failure) const;
 
 private:
     QString chooseDevice();

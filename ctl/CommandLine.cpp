@@ -6,6 +6,7 @@
 #include "files/CheckedSave.h"
 #include "ram/RamFileIo.h"
 #include "registers/RegisterText.h"
+#include "tools/ProgramVersion.h"
 #include "widgets/IntegerText.h"
 #include "widgets/RememberedSettings.h"
 
@@ -25,28 +26,32 @@ QString overview()
         "\n"
         "Options before the command:\n"
         "  --port DEVICE   the board's port, as the window lists it (ttyUSB0, COM3, /dev/pts/4);\n"
-        "                  without it, the port the window would preselect\n"
+        "                  without it, the port in KRV836_PORT, else the port of a recognised board\n"
         "  --simulate      a simulated board on a pseudo-terminal\n"
         "  -h, --help      this text; COMMAND --help tells about one command\n"
+        "  --version       the program's version\n"
         "\n"
         "Commands:\n"
         "  ports                          the serial ports, the preselected one marked\n"
         "  get REG...                     read registers (name or address)\n"
-        "  set REG=VALUE...               write registers in the order given\n"
-        "  apply FILE                     write a register file, checked whole first\n"
+        "  set REG=VALUE... [--wait-target]  write registers in the order given\n"
+        "  apply [--allow-motion] FILE    write a register file, checked whole first\n"
         "  dump FILE                      read the registers into a register file\n"
         "  watch [REG...]                 poll registers, one line per pass\n"
+        "  wait --until CONDITION         read registers until a condition holds\n"
         "  ram read FILE                  the sine-wave RAM into a RAM file\n"
         "  ram write [--verify] FILE      a RAM file into the sine-wave RAM\n"
         "  ram calc (--expr E | --harmonics H) FILE   compute a RAM file\n"
         "  version                        the chip version\n"
         "\n"
-        "A FILE to write may be - for stdout, a regular file (replaced only when complete), a\n"
-        "character device or a FIFO (written to where it is).\n"
+        "Registers by name (any letter case) or address (decimal, 0x hex or 0b binary). A FILE to\n"
+        "write may be - for stdout, a regular file (replaced only when complete), a character\n"
+        "device or a FIFO (written to where it is).\n"
         "\n"
         "Exit status: 0 done; 1 usage or bad input (nothing sent); 2 the board failed\n"
-        "(no reply in time, a status other than 100, the device lost); 3 a file could not be\n"
-        "read or written; 130 Ctrl+C stopped a RAM transfer.");
+        "(no reply in time, a status other than 100, the device lost, no board's port); 3 a file\n"
+        "could not be read or written; 4 a wait timed out; 130 Ctrl+C stopped a RAM transfer or\n"
+        "a wait.");
 }
 
 // A failure of the checked save, as krv836ctl reports it: the path, why, and what follows.
@@ -68,10 +73,15 @@ int runCommand(const QStringList &arguments)
     const QCommandLineOption portOption(QStringLiteral("port"), QString(), QStringLiteral("DEVICE"));
     const QCommandLineOption simulateOption(QStringLiteral("simulate"), QString());
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QString());
-    parser.addOptions({portOption, simulateOption, helpOption});
+    const QCommandLineOption versionOption(QStringLiteral("version"), QString());
+    parser.addOptions({portOption, simulateOption, helpOption, versionOption});
     if (!parser.parse(arguments))
         throw CtlFailure{ExitUsage, parser.errorText() + QStringLiteral(" (krv836ctl --help lists the commands)")};
     QStringList rest = parser.positionalArguments();
+    if (parser.isSet(versionOption)) {
+        PrintOut(QStringLiteral("krv836ctl ") + QString::fromLatin1(ProgramVersion));
+        return ExitDone;
+    }
     if (parser.isSet(helpOption) || rest.isEmpty() || rest.first() == QLatin1String("help")) {
         if (rest.isEmpty() && !parser.isSet(helpOption)) {
             PrintErr(overview());
@@ -90,13 +100,14 @@ int runCommand(const QStringList &arguments)
     const std::map<QString, BoardCommand> commands{
         {QStringLiteral("get"), RunGet},       {QStringLiteral("set"), RunSet},
         {QStringLiteral("apply"), RunApply},   {QStringLiteral("dump"), RunDump},
-        {QStringLiteral("watch"), RunWatch},   {QStringLiteral("ram"), RunRam},
-        {QStringLiteral("version"), RunVersion},
+        {QStringLiteral("watch"), RunWatch},   {QStringLiteral("wait"), RunWait},
+        {QStringLiteral("ram"), RunRam},       {QStringLiteral("version"), RunVersion},
     };
     const auto found = commands.find(command);
     if (found == commands.end())
         throw CtlFailure{ExitUsage, QStringLiteral("no command \"%1\" (krv836ctl --help lists them)").arg(command)};
-    BoardSession board({parser.value(portOption), parser.isSet(simulateOption)});
+    const bool simulate = parser.isSet(simulateOption);
+    BoardSession board({simulate ? QString() : NamedPort(parser.value(portOption)), simulate});
     return found->second(board, rest);
 }
 

@@ -13,4 +13,5 @@ int RunApply(BoardSession &board, const QStringList &args);
 int RunDump(BoardSession &board, const QStringList &args);
 int RunVersion(BoardSession &board, const QStringList &args);
 int RunWatch(BoardSession &board, const QStringList &args);
+int RunWait(BoardSession &board, const QStringList &args);
 int RunRam(BoardSession &board, const QStringList &args);

@@ -2,6 +2,10 @@
 
 #include "ctl/CtlFailure.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -87,4 +91,14 @@ void CatchInterrupt()
 bool StopRequested()
 {
     return g_stop != 0;
+}
+
+void RestUntil(const QDeadlineTimer &deadline)
+{
+    constexpr qint64 SliceMs = 50;
+    while (!deadline.hasExpired() && !StopRequested()) {
+        QEventLoop loop;
+        QTimer::singleShot(std::min(deadline.remainingTime(), SliceMs), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }

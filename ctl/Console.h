@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
 // Call first: a standard stream that the caller closed is held by /dev/null, opened the other
@@ -24,3 +25,6 @@ bool ErrIsTerminal();
 // From now on Ctrl+C (SIGINT) sets StopRequested instead of ending the program.
 void CatchInterrupt();
 bool StopRequested();
+// Rests until the deadline with the event queue running (a lost device is heard), in short
+// slices so that Ctrl+C is heard too: it ends the rest early.
+void RestUntil(const QDeadlineTimer &deadline);

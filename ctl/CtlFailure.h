@@ -9,7 +9,8 @@ enum ExitStatus {
     ExitUsage = 1,     // usage or bad input; nothing was sent
     ExitBoard = 2,     // no reply in time, a status other than 100, the device lost, no port to open
     ExitFile = 3,      // a file could not be read or written
-    ExitStopped = 130, // Ctrl+C stopped a RAM transfer at a clean point (the shells' 128 + SIGINT)
+    ExitTimeout = 4,   // a wait's condition did not hold within its time-out
+    ExitStopped = 130, // Ctrl+C stopped a RAM transfer or a wait at a clean point (the shells' 128 + SIGINT)
 };
 
 struct CtlFailure {

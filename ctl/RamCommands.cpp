@@ -28,7 +28,8 @@ const QCommandLineOption VerifyOption(QStringLiteral("verify"),
 // the transfer says it.
 QString transferFailureText(BoardSession &board, const RamTransferResult &result)
 {
-    return result.aborted ? board.failureText(CarriedOut{CarriedOut::Outcome::Aborted, {}}) : RamTransferFailureText(result);
+    return result.aborted ? board.failureText(CarriedOut{CarriedOut::Outcome::Aborted, {}})
+                          : board.onDevice(RamTransferFailureText(result));
 }
 
 // A transfer that Ctrl+C stopped, once the exchange in flight was done: where, and what follows.

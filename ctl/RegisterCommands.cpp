@@ -3,19 +3,19 @@
 #include "ctl/Commands.h"
 #include "ctl/Console.h"
 #include "ctl/CtlFailure.h"
+#include "ctl/JsonText.h"
+#include "ctl/WaitCommand.h"
 #include "link/PlatformPorts.h"
 #include "link/PortDiscovery.h"
 #include "link/PortNames.h"
 #include "ram/RamFileIo.h"
+#include "registers/MotionRegisters.h"
 #include "registers/PollDecoders.h"
 #include "registers/RegisterFile.h"
 #include "registers/RegisterText.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <stdexcept>
 #include <vector>
@@ -23,12 +23,6 @@
 namespace {
 
 const QCommandLineOption JsonOption(QStringLiteral("json"), QStringLiteral("Prints JSON, for scripts."));
-
-void printJson(const QJsonValue &value)
-{
-    const QJsonDocument document = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
-    PrintOut(QString::fromUtf8(document.toJson(QJsonDocument::Compact)));
-}
 
 QByteArray readFile(const QString &path)
 {
@@ -46,6 +40,15 @@ QByteArray readFile(const QString &path)
     return bytes;
 }
 
+// The motion registers' names, for the help.
+QString motionNames()
+{
+    QStringList names;
+    for (const RegisterInfo *reg : MotionRegisters())
+        names << QString::fromLatin1(reg->name);
+    return names.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 int RunPorts(const QStringList &args)
@@ -59,12 +62,12 @@ int RunPorts(const QStringList &args)
     Positionals(parser, usage, 0, 0);
     const QStringList ports = DiscoverPlatformPorts({});
     const int preselected = PreselectedPort(ports);
-    QJsonArray list;
+    QStringList list; // JSON objects
     for (qsizetype i = 0; i < ports.size(); ++i) {
         const QString name = PortOfListedItem(ports[i]);
         const QString label = ports[i].mid(name.size()).trimmed();
         if (parser.isSet(JsonOption))
-            list.append(QJsonObject{{QStringLiteral("port"), name},
+            list << JsonObjectText({{QStringLiteral("port"), name},
                                     {QStringLiteral("label"), label},
                                     {QStringLiteral("device"), DeviceOfListedPort(ports[i])},
                                     {QStringLiteral("preselected"), i == preselected}});
@@ -72,7 +75,7 @@ int RunPorts(const QStringList &args)
             PrintOut((i == preselected ? QStringLiteral("* ") : QStringLiteral("  ")) + ports[i]);
     }
     if (parser.isSet(JsonOption))
-        printJson(list);
+        PrintOut(JsonArrayText(list));
     return ExitDone;
 }
 
@@ -89,13 +92,13 @@ int RunGet(BoardSession &board, const QStringList &args)
         return ExitDone;
     const std::vector<const RegisterInfo *> registers = ReadableRegisters(Positionals(parser, usage, 1));
     board.open();
-    QJsonArray values;
+    QStringList values; // JSON objects, in the order asked
     const std::vector<uint32_t> words = board.readAll(registers);
     for (size_t i = 0; i < registers.size(); ++i) {
         const RegisterInfo *reg = registers[i];
         const uint32_t word = words[i];
         if (parser.isSet(JsonOption))
-            values.append(QJsonObject{{QStringLiteral("name"), ReadName(*reg)},
+            values << JsonObjectText({{QStringLiteral("name"), ReadName(*reg)},
                                       {QStringLiteral("address"), reg->address},
                                       {QStringLiteral("value"), qint64(RegisterNumber(*reg, word))},
                                       {QStringLiteral("text"), RegisterValueText(*reg, word)},
@@ -104,17 +107,40 @@ int RunGet(BoardSession &board, const QStringList &args)
             PrintOut(QStringLiteral("%1 = %2 (%3)").arg(ReadName(*reg), RegisterValueText(*reg, word), RawHexText(word)));
     }
     if (parser.isSet(JsonOption))
-        printJson(values);
+        PrintOut(JsonArrayText(values));
     return ExitDone;
 }
 
+namespace {
+
+// What --wait-target waits for in the ramp mode the board is in: position mode for the target
+// position, velocity mode for the target velocity; none in hold mode, where nothing moves.
+std::optional<WaitCondition> targetReached(BoardSession &board)
+{
+    const int rampMode = ModeFieldsOf(board.read(RegisterAt(Reg::MODE))).rampMode;
+    const BitCaption *bit = rampMode == Bits::RampMode[0].bit   ? &Bits::Status[0]
+                            : rampMode == Bits::RampMode[2].bit ? &Bits::Status[1]
+                                                                : nullptr;
+    if (!bit)
+        return std::nullopt;
+    return ReadWaitCondition(QStringLiteral("STATUS:") + Caption(*bit)).condition;
+}
+
+} // namespace
+
 int RunSet(BoardSession &board, const QStringList &args)
 {
-    const QString usage = QStringLiteral("set REG=VALUE...");
+    const QString usage = QStringLiteral("set [--wait-target [--timeout S]] REG=VALUE...");
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Writes registers in the order given. Values in decimal, 0x hex or 0b binary, within the "
-                       "register's range; every value is checked before the first is sent."));
+                       "register's range; every value is checked before the first is sent. With --wait-target it "
+                       "then waits until the move ends: STATUS \"Target pos. reached\" in position mode, \"Target "
+                       "vel. reached\" in velocity mode (exit status 4 when --timeout passes first)."));
+    const QCommandLineOption waitTarget(QStringLiteral("wait-target"),
+                                        QStringLiteral("Waits until the ramp has reached its target."));
+    const QCommandLineOption timeout = TimeoutOption();
+    parser.addOptions({waitTarget, timeout});
     parser.addPositionalArgument(QStringLiteral("REG=VALUE"), QStringLiteral("A register and its new value."),
                                  QStringLiteral("REG=VALUE..."));
     if (!ParseCommandLine(parser, usage, args))
@@ -125,38 +151,56 @@ int RunSet(BoardSession &board, const QStringList &args)
         if (!writes.back().reg)
             throw CtlFailure{ExitUsage, writes.back().error};
     }
+    if (parser.isSet(timeout) && !parser.isSet(waitTarget))
+        throw CtlFailure{ExitUsage, QStringLiteral("--timeout goes with --wait-target")};
+    const int64_t timeoutMs = TimeoutMs(parser, timeout);
     board.open();
     for (const RegisterAssignment &write : writes)
         board.write(*write.reg, write.value);
+    if (parser.isSet(waitTarget))
+        if (const std::optional<WaitCondition> reached = targetReached(board))
+            WaitUntil(board, {*reached}, timeoutMs, 10);
     return ExitDone;
 }
 
 int RunApply(BoardSession &board, const QStringList &args)
 {
-    const QString usage = QStringLiteral("apply FILE");
+    const QString usage = QStringLiteral("apply [--allow-motion] FILE");
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Writes a register file: one NAME = VALUE a line, # comments, blank lines. Every line is "
-                       "checked before anything is sent; the writes stop at the first failed exchange."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Writes a register file: one NAME = VALUE a line, # comments, blank lines. Every line is checked before "
+        "anything is sent; the writes stop at the first failed exchange. A file with a register whose write moves "
+        "the motor (%1) is refused unless --allow-motion, which writes those lines after all the others.")
+                                              .arg(motionNames()));
+    const QCommandLineOption allowMotion(QStringLiteral("allow-motion"),
+                                         QStringLiteral("Writes the registers that move the motor too, last."));
+    parser.addOption(allowMotion);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The register file."));
     if (!ParseCommandLine(parser, usage, args))
         return ExitDone;
     const QString path = Positionals(parser, usage, 1, 1).first();
     const RegisterFileContents contents = ReadRegisterFile(readFile(path));
-    if (!contents.errors.isEmpty()) {
-        for (const QString &error : contents.errors)
+    const ProfileWrites plan = PlanProfileWrites(contents.writes, parser.isSet(allowMotion));
+    if (!contents.errors.isEmpty() || !plan.allowed()) {
+        for (const QString &error : contents.errors + plan.refused)
             PrintErr(QStringLiteral("krv836ctl: %1: %2").arg(path, error));
-        throw CtlFailure{ExitUsage, QStringLiteral("%1: nothing sent").arg(path)};
+        throw CtlFailure{ExitUsage, QStringLiteral("%1: nothing sent%2")
+                                        .arg(path, contents.errors.isEmpty()
+                                                       ? QStringLiteral(" (--allow-motion writes the lines that move the motor, last)")
+                                                       : QString())};
     }
     board.open();
-    for (const RegisterFileLine &line : contents.writes) {
+    for (size_t i = 0; i < plan.writes.size(); ++i) {
+        const RegisterFileLine &line = plan.writes[i];
         try {
             board.write(*line.reg, line.value);
         } catch (const CtlFailure &failure) {
-            throw CtlFailure{failure.status, QStringLiteral("%1: line %2: %3; the lines before it were written")
-                                                 .arg(path)
-                                                 .arg(line.line)
-                                                 .arg(failure.message)};
+            const std::vector<RegisterFileLine> written(plan.writes.begin(), plan.writes.begin() + std::ptrdiff_t(i));
+            const QString before = written.empty() ? QStringLiteral("nothing was written before it")
+                                   : written.size() == 1 ? QStringLiteral("%1 was written before it").arg(LineList(written))
+                                                         : QStringLiteral("%1 were written before it").arg(LineList(written));
+            throw CtlFailure{failure.status,
+                             QStringLiteral("%1: line %2: %3; %4").arg(path).arg(line.line).arg(failure.message, before)};
         }
     }
     return ExitDone;
@@ -168,17 +212,15 @@ int RunDump(BoardSession &board, const QStringList &args)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Reads every readable register into a register file that apply takes back (- for stdout); "
-                       "what a write cannot set back stands in comments."));
+                       "the registers whose write moves the motor and what a write cannot set back stand in comments, "
+                       "with the reason."));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The register file to write."));
     if (!ParseCommandLine(parser, usage, args))
         return ExitDone;
     const QString path = Positionals(parser, usage, 1, 1).first();
     CheckCommandFile(path);
     board.open();
-    std::vector<const RegisterInfo *> readable;
-    for (const RegisterInfo &reg : Registers())
-        if (WhyNotReadable(reg).isEmpty())
-            readable.push_back(&reg);
+    const std::vector<const RegisterInfo *> readable = DumpRegisters();
     const std::vector<uint32_t> words = board.readAll(readable);
     std::vector<DumpedRegister> dumped;
     for (size_t i = 0; i < readable.size(); ++i)
@@ -202,7 +244,7 @@ int RunVersion(BoardSession &board, const QStringList &args)
     board.open();
     const uint32_t word = board.read(RegisterAt(Reg::CHIP_VERSION));
     if (parser.isSet(JsonOption))
-        printJson(QJsonObject{{QStringLiteral("version"), ChipVersionText(word)}, {QStringLiteral("raw"), RawHexText(word)}});
+        PrintOut(JsonObjectText({{QStringLiteral("version"), ChipVersionText(word)}, {QStringLiteral("raw"), RawHexText(word)}}));
     else
         PrintOut(ChipVersionText(word));
     return ExitDone;

@@ -9,8 +9,6 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <limits>
 
@@ -24,18 +22,6 @@ std::vector<const RegisterInfo *> pollRegisters()
         if (entry.Group >= 0)
             registers.push_back(&RegisterAt(entry.Address));
     return registers;
-}
-
-// Rests until the deadline with the event queue running (a lost device is heard), in short
-// slices so that Ctrl+C is heard too.
-void restUntil(const QDeadlineTimer &deadline)
-{
-    constexpr qint64 SliceMs = 50;
-    while (!deadline.hasExpired() && !StopRequested()) {
-        QEventLoop loop;
-        QTimer::singleShot(std::min(deadline.remainingTime(), SliceMs), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
 }
 
 } // namespace
@@ -88,7 +74,7 @@ int RunWatch(BoardSession &board, const QStringList &args)
         const qint64 nextStartMs = clock.elapsed() + nextPass.remainingTime();
         if (StopRequested() || (seconds >= 0 && nextStartMs >= seconds * 1000))
             break;
-        restUntil(nextPass);
+        RestUntil(nextPass);
     }
     return ExitDone;
 }

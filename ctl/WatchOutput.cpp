@@ -1,9 +1,8 @@
 #include "ctl/WatchOutput.h"
 
+#include "ctl/JsonText.h"
 #include "registers/RegisterText.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStringList>
 
 namespace {
@@ -51,10 +50,10 @@ QString WatchOutput::line(double elapsedMs, const std::vector<uint32_t> &words) 
 {
     switch (m_format) {
     case WatchFormat::Json: {
-        QJsonObject object{{TimeColumn, timeText(elapsedMs, 3).toDouble()}};
+        JsonMembers members{{TimeColumn, timeText(elapsedMs, 3).toDouble()}};
         for (size_t i = 0; i < m_registers.size(); ++i)
-            object.insert(ReadName(*m_registers[i]), qint64(RegisterNumber(*m_registers[i], words[i])));
-        return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+            members.emplace_back(ReadName(*m_registers[i]), qint64(RegisterNumber(*m_registers[i], words[i])));
+        return JsonObjectText(members);
     }
     case WatchFormat::Csv: {
         QStringList fields{timeText(elapsedMs, 3)};

@@ -1,5 +1,6 @@
 // The lines of a watch: one per pass over the registers, with the pass's time stamp, as a table
-// of the values the window shows, as CSV or as JSON lines of the numbers.
+// of the values the window shows, as CSV or as JSON lines of the numbers (the registers in the
+// order asked).
 #pragma once
 
 #include "registers/RegisterMap.h"

@@ -17,6 +17,7 @@ void BoardLink::connectionOpened()
     m_matcher.reset();
     m_linkReady = true;
     m_openedAt = m_clock.now();
+    m_openedTimer.start();
     m_awaitingReply = false;
     m_bytesIn = m_bytesAccounted = 0;
     emit connectionStarted();
@@ -25,6 +26,7 @@ void BoardLink::connectionOpened()
 void BoardLink::tell(LinkFrameEvent event, std::optional<uint32_t> at)
 {
     event.timeMs = at.value_or(m_clock.now()) - m_openedAt;
+    event.timeUs = m_openedTimer.isValid() ? uint64_t(m_openedTimer.nsecsElapsed() / 1000) : 0;
     m_tap->linkFrame(event);
 }
 

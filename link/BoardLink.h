@@ -11,6 +11,7 @@
 #include "link/MillisecondClock.h"
 #include "link/ReplyMatcher.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -143,6 +144,7 @@ private:
     void tellNoReply();
     LinkTap *m_tap = nullptr;
     uint32_t m_openedAt = 0;
+    QElapsedTimer m_openedTimer; // the tap's microseconds, apart from the protocol's clock
     uint32_t m_sentAt = 0;
     bool m_sentForPoll = false;
     bool m_awaitingReply = false;

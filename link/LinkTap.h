@@ -14,7 +14,10 @@ struct LinkFrameEvent {
         Discarded, // bytes that answered nothing (late, doubled, broken, stray)
     };
     Kind kind = Kind::Sent;
-    uint32_t timeMs = 0;     // since the port was opened
+    uint32_t timeMs = 0;     // since the port was opened, by the link's millisecond clock
+    // Since the port was opened, by the system's monotonic clock: fine enough to tell the frames
+    // of one 1.56 ms exchange apart, where whole milliseconds show 0 or 1.
+    uint64_t timeUs = 0;
     QByteArray bytes;        // Sent, Received: the frame
     int exchangeMs = -1;     // Received, NoReply: since the request was sent
     int discarded = 0;       // Discarded: how many bytes

@@ -139,11 +139,16 @@ QStringList DiscoverPorts(const SystemRegistry &registry, const DeviceProbe &pro
     return ports;
 }
 
+bool IsBoardItem(const QString &item)
+{
+    return item.contains(QStringLiteral("Eval-836"));
+}
+
 int PreselectedPort(const QStringList &ports)
 {
     int selected = ports.isEmpty() ? -1 : 0;
     for (int i = 0; i < ports.size(); ++i)
-        if (ports[i].contains(QStringLiteral("Eval-836")))
+        if (IsBoardItem(ports[i]))
             selected = i;
     return selected;
 }

@@ -34,5 +34,8 @@ QStringList DiscoverPorts(const SystemRegistry &registry, const DeviceProbe &pro
                           const BoardIdentity &board, const AccessCheck &mayOpen,
                           const QStringList &extraPorts = {});
 
-// The item to select: the last one containing "Eval-836", else 0; -1 for an empty list.
+// Whether a port list's item is labelled as an evaluation board (it contains "Eval-836").
+bool IsBoardItem(const QString &item);
+
+// The item to select: the last board item, else 0; -1 for an empty list.
 int PreselectedPort(const QStringList &ports);

@@ -9,17 +9,18 @@ set(CPACK_PACKAGE_VENDOR "KRV836 tools team")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${KRV836_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "PC program of the KRV836 motion-controller evaluation kit")
-# Lines as Debian shows them; the empty line parts the two paragraphs.
+# Lines as Debian shows them, within lintian's 80 columns; the empty line parts the two paragraphs.
 set(CPACK_PACKAGE_DESCRIPTION "\
-krv836-eval finds the KRV836 evaluation board on a serial port, polls the chip's
-status, edits and writes its registers, reads and writes its 8192-entry sine-wave
-RAM and computes new RAM tables in a waveform calculator; a scope and a link log
-show what goes over the line.
+krv836-eval finds the KRV836 evaluation board on a serial port, polls the
+chip's status, edits and writes its registers, reads and writes its
+8192-entry sine-wave RAM and computes new RAM tables in a waveform
+calculator; a scope and a link log show what goes over the line, and
+register profiles save and load the board's configuration.
 
 krv836ctl does the same from the command line and from scripts, and
-krv836-boardsim serves a simulated board on a pseudo-terminal. A udev rule gives
-the logged-in user access to the board's USB serial port and keeps ModemManager
-away from it.")
+krv836-boardsim serves a simulated board on a pseudo-terminal. A udev rule
+gives the logged-in user access to the board's USB serial port and keeps
+ModemManager away from it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

@@ -1,7 +1,13 @@
 #include "registers/RegisterFile.h"
 
+#include "registers/MotionRegisters.h"
 #include "registers/RegisterText.h"
 #include "widgets/Eval836Utils.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -26,14 +32,6 @@ QString printableMessage(const QString &message, bool utf8)
     return text;
 }
 
-// The value as apply reads it: hex digits for a register of bit fields, else signed decimal.
-QString valueText(const RegisterInfo &reg, uint32_t word)
-{
-    if (FieldMask(reg) != ~0u)
-        return QStringLiteral("0x") + HexText(word, 1);
-    return QString::number(int32_t(word));
-}
-
 // Why writing the value read would not set the register to it; empty when it would.
 QString whyCommented(const RegisterInfo &reg, const QString &value)
 {
@@ -43,11 +41,45 @@ QString whyCommented(const RegisterInfo &reg, const QString &value)
         return QStringLiteral("cleared by any write");
     if (const QString why = WhyNotWritable(reg); !why.isEmpty())
         return QStringLiteral("read-only");
+    if (IsMotionRegister(reg))
+        return QStringLiteral("moves the motor: ") + MotionReason(reg);
     const RegisterValue checked = ReadRegisterValue(reg, value);
     return checked.value ? QString() : checked.error;
 }
 
+// A comment that holds a register as a dump comments it out: "NAME = VALUE", then the reason
+// after a "#" (or in parentheses).
+std::optional<RegisterFileComment> commentedRegister(int line, QStringView comment)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^\\s*([A-Za-z][A-Za-z0-9_]*)\\s*=\\s*([^#(]*[^#(\\s])\\s*(?:#\\s*(.*?)|\\(\\s*(.*?)\\))?\\s*$"));
+    const QRegularExpressionMatch match = pattern.match(comment);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const RegisterInfo *reg = FindRegister(match.capturedView(1));
+    if (!reg)
+        return std::nullopt;
+    const QString reason = match.hasCaptured(3) ? match.captured(3) : match.captured(4);
+    return RegisterFileComment{line, reg, match.captured(2), reason};
+}
+
 } // namespace
+
+QString RegisterFileValueText(const RegisterInfo &reg, uint32_t word)
+{
+    if (FieldMask(reg) != ~0u)
+        return QStringLiteral("0x") + HexText(word, 1);
+    return QString::number(int32_t(word));
+}
+
+std::vector<const RegisterInfo *> DumpRegisters()
+{
+    std::vector<const RegisterInfo *> registers;
+    for (const RegisterInfo &reg : Registers())
+        if (WhyNotReadable(reg).isEmpty())
+            registers.push_back(&reg);
+    return registers;
+}
 
 RegisterFileContents ReadRegisterFile(const QByteArray &file)
 {
@@ -59,12 +91,16 @@ RegisterFileContents ReadRegisterFile(const QByteArray &file)
         const bool utf8 = QUtf8StringView(lines[i]).isValidUtf8();
         const QString decoded = utf8 ? QString::fromUtf8(lines[i]) : QString::fromLatin1(lines[i]);
         QStringView text = decoded;
-        if (const qsizetype comment = text.indexOf(u'#'); comment >= 0)
+        const int line = int(i + 1);
+        if (const qsizetype comment = text.indexOf(u'#'); comment >= 0) {
+            if (text.first(comment).trimmed().isEmpty())
+                if (const auto commented = commentedRegister(line, text.sliced(comment + 1)))
+                    contents.commented.push_back(*commented);
             text = text.first(comment);
+        }
         text = text.trimmed(); // also a CR before the LF
         if (text.isEmpty())
             continue;
-        const int line = int(i + 1);
         const RegisterAssignment assignment = ReadAssignment(text);
         if (assignment.reg)
             contents.writes.push_back({line, assignment.reg, assignment.value});
@@ -77,13 +113,17 @@ RegisterFileContents ReadRegisterFile(const QByteArray &file)
 QByteArray FormatRegisterDump(const std::vector<DumpedRegister> &registers, const QString &heading)
 {
     QString text = QStringLiteral("# ") + heading + QLatin1Char('\n');
+    if (std::any_of(registers.begin(), registers.end(), [](const DumpedRegister &r) { return IsMotionRegister(*r.reg); }))
+        text += QStringLiteral("# Registers that move the motor stand in comments. Uncommented, they are written only where\n"
+                               "# motion is allowed (krv836ctl apply --allow-motion, \"Allow motion\" in the profile window),\n"
+                               "# after all the others.\n");
     for (const auto &[reg, word] : registers) {
-        const QString value = valueText(*reg, word);
+        const QString value = RegisterFileValueText(*reg, word);
         const QString why = whyCommented(*reg, value);
         if (why.isEmpty())
             text += QStringLiteral("%1 = %2\n").arg(QString::fromLatin1(reg->name), value);
         else
-            text += QStringLiteral("# %1 = %2  (%3)\n").arg(ReadName(*reg), value, why);
+            text += QStringLiteral("# %1 = %2  # %3\n").arg(ReadName(*reg), value, why);
     }
     return text.toUtf8();
 }

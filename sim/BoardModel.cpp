@@ -85,29 +85,56 @@ void BoardModel::advanceTo(uint32_t nowMs)
     if (elapsed <= 0)
         return;
     m_lastMs = nowMs;
+    m_nowMs += elapsed;
+}
 
-    const int64_t speed = velocity();
-    if (speed == 0) {
-        m_stepRemainder = 0;
-        return;
-    }
-    const int64_t travel = (speed < 0 ? -speed : speed) * elapsed + m_stepRemainder;
-    const int64_t steps = travel / 1000;
-    m_stepRemainder = travel % 1000;
+void BoardModel::setStopSwitches(bool left, bool right)
+{
+    uint32_t &word = m_regs[Reg::SWITCH_STATUS];
+    word = (word & ~(SwitchLeftActive | SwitchRightActive)) | (left ? SwitchLeftActive : 0)
+           | (right ? SwitchRightActive : 0);
+    // A released switch no longer holds the motor.
+    if (!left)
+        word &= ~SwitchLeftEvent;
+    if (!right)
+        word &= ~SwitchRightEvent;
+    replan();
+}
 
-    int64_t x = int32_t(m_regs[Reg::X_ACTUAL]);
-    if (rampMode() == Position) {
-        const int64_t target = int32_t(m_regs[Reg::X_TARGET]);
-        if (steps >= (target > x ? target - x : x - target)) {
-            x = target;
-            m_stepRemainder = 0;
-        } else {
-            x += target > x ? steps : -steps;
-        }
-    } else {
-        x += speed > 0 ? steps : -steps;
+void BoardModel::setStalled(bool stalled)
+{
+    uint32_t &word = m_regs[Reg::DRIVER_STATUS_FLAGS];
+    word = stalled ? word | DriverStall : word & ~DriverStall;
+    replan();
+}
+
+RampSettings BoardModel::rampSettings() const
+{
+    RampSettings settings;
+    switch (rampMode()) {
+    case Position:
+        settings.mode = RampSettings::Mode::Position;
+        break;
+    case Velocity:
+        settings.mode = RampSettings::Mode::Velocity;
+        break;
+    default:
+        settings.mode = RampSettings::Mode::Stop;
+        break;
     }
-    m_regs[Reg::X_ACTUAL] = uint32_t(clampToInt32(x));
+    settings.xTarget = int32_t(m_regs[Reg::X_TARGET]);
+    settings.vTarget = int32_t(m_regs[Reg::V_TARGET]);
+    settings.vMax = std::abs(double(int32_t(m_regs[Reg::V_MAX])));
+    settings.aMax = m_regs[Reg::A_MAX];
+    settings.dMax = m_regs[Reg::D_MAX];
+    settings.dStop = m_regs[Reg::D_STOP];
+    const uint32_t switchMode = m_regs[Reg::SWITCH_MODE];
+    const uint32_t switches = m_regs[Reg::SWITCH_STATUS];
+    settings.stopLeft = (switchMode & SwitchLeftEnable) && (switches & SwitchLeftActive);
+    settings.stopRight = (switchMode & SwitchRightEnable) && (switches & SwitchRightActive);
+    settings.softStop = switchMode & SwitchSoftStop;
+    settings.stalled = m_regs[Reg::DRIVER_STATUS_FLAGS] & DriverStall;
+    return settings;
 }
 
 uint32_t BoardModel::reg(uint8_t address) const
@@ -116,10 +143,14 @@ uint32_t BoardModel::reg(uint8_t address) const
     switch (address) {
     case Reg::CHIP_VERSION:
         return ChipVersionWord;
+    case Reg::X_ACTUAL:
+        return uint32_t(clampToInt32(std::llround(position())));
     case Reg::V_ACTUAL:
-        return uint32_t(clampToInt32(velocity()));
+        return uint32_t(clampToInt32(std::llround(motor().v)));
     case Reg::A_ACTUAL:
-        return 0; // the speed changes at once, there is no ramp to report
+        return uint32_t(clampToInt32(std::llround(motor().a)));
+    case Reg::X_ENC:
+        return uint32_t(clampToInt32(encoderPosition()));
     case Reg::STATUS:
         return status();
     case Reg::PID_E:
@@ -139,6 +170,7 @@ void BoardModel::setReg(uint8_t address, uint32_t value)
     switch (address) {
     case Reg::AMAX_DMAX:
         m_regs[Reg::A_MAX] = m_regs[Reg::D_MAX] = m_regs[Reg::AMAX_DMAX] = value;
+        replan();
         break;
     case Reg::PID_ISUM:
         m_regs[address] = 0; // any write clears the integral sum
@@ -147,8 +179,31 @@ void BoardModel::setReg(uint8_t address, uint32_t value)
         m_stallThreshold = value;
         break;
     case Reg::X_ACTUAL:
+        // The count is set; the motor and its encoder stay where they are.
+        rebaseEncoder(int32_t(value));
+        replan(int32_t(value));
+        break;
+    case Reg::X_ENC:
+        m_encoderBase = int32_t(value);
+        m_encoderOrigin = position();
+        break;
+    case Reg::ENC_CONST:
+    case Reg::ENC_MODE:
+        rebaseEncoder(position());
         m_regs[address] = value;
-        m_stepRemainder = 0;
+        break;
+    case Reg::MODE:
+    case Reg::V_MAX:
+    case Reg::V_TARGET:
+    case Reg::A_MAX:
+    case Reg::D_MAX:
+    case Reg::D_STOP:
+    case Reg::X_TARGET:
+    case Reg::SWITCH_MODE:
+    case Reg::SWITCH_STATUS:
+    case Reg::DRIVER_STATUS_FLAGS:
+        m_regs[address] = value;
+        replan();
         break;
     case Reg::RAM_ACCESS:
         m_ram[ramIndexOf(value)] = uint16_t(value & RamValueMask);
@@ -180,33 +235,56 @@ int BoardModel::rampMode() const
     return int(m_regs[Reg::MODE] & 3);
 }
 
-int64_t BoardModel::velocity() const
+double BoardModel::elapsedSeconds() const
 {
-    switch (rampMode()) {
-    case Position: {
-        const int32_t x = int32_t(m_regs[Reg::X_ACTUAL]);
-        const int32_t target = int32_t(m_regs[Reg::X_TARGET]);
-        const int64_t vMax = int32_t(m_regs[Reg::V_MAX]);
-        const int64_t speed = vMax < 0 ? -vMax : vMax;
-        return x == target ? 0 : target > x ? speed : -speed;
-    }
-    case Velocity:
-        return int32_t(m_regs[Reg::V_TARGET]);
-    default:
-        return 0;
-    }
+    return double(m_nowMs - m_planStartMs) / 1000;
+}
+
+RampPoint BoardModel::motor() const
+{
+    return m_plan.at(elapsedSeconds());
+}
+
+double BoardModel::position() const
+{
+    // A motor that runs off the end of the count stays at it.
+    return std::clamp(motor().x, double(std::numeric_limits<int32_t>::min()),
+                      double(std::numeric_limits<int32_t>::max()));
+}
+
+int64_t BoardModel::encoderPosition() const
+{
+    const double divisor = m_regs[Reg::ENC_MODE] & EncDecimalDivisor ? 10000 : 65536;
+    const double countsPerStep = int32_t(m_regs[Reg::ENC_CONST]) / divisor;
+    return m_encoderBase + std::llround((position() - m_encoderOrigin) * countsPerStep);
+}
+
+void BoardModel::replan(std::optional<double> newPosition)
+{
+    const double x = newPosition.value_or(position());
+    m_plan = PlanRamp(x, motor().v, rampSettings());
+    m_planStartMs = m_nowMs;
+    if (const int side = m_plan.stoppedBySwitch())
+        m_regs[Reg::SWITCH_STATUS] |= side < 0 ? SwitchLeftEvent : SwitchRightEvent;
+}
+
+void BoardModel::rebaseEncoder(double origin)
+{
+    m_encoderBase = encoderPosition();
+    m_encoderOrigin = origin;
 }
 
 uint32_t BoardModel::status() const
 {
-    const int64_t speed = velocity();
+    const int64_t speed = std::llround(motor().v);
     uint32_t bits = speed == 0 ? StatusVelocityZero : 0;
     if (rampMode() == Position) {
-        if (m_regs[Reg::X_ACTUAL] == m_regs[Reg::X_TARGET])
+        if (const std::optional<double> arrival = m_plan.arrival(); arrival && elapsedSeconds() >= *arrival)
             bits |= StatusTargetPositionReached;
-        else if (speed != 0)
-            bits |= StatusTargetVelocityReached; // travelling at V_MAX, there is no ramp
-    } else if (rampMode() == Velocity) {
+        const int64_t vMax = std::abs(int64_t(int32_t(m_regs[Reg::V_MAX])));
+        if (vMax != 0 && std::abs(speed) == vMax)
+            bits |= StatusTargetVelocityReached; // cruising
+    } else if (rampMode() == Velocity && speed == int32_t(m_regs[Reg::V_TARGET])) {
         bits |= StatusTargetVelocityReached;
     }
     return bits;
@@ -214,13 +292,13 @@ uint32_t BoardModel::status() const
 
 uint32_t BoardModel::positionError() const
 {
-    const int64_t error = int64_t(int32_t(m_regs[Reg::X_TARGET])) - int32_t(m_regs[Reg::X_ACTUAL]);
+    const int64_t error = int64_t(int32_t(m_regs[Reg::X_TARGET])) - int32_t(reg(Reg::X_ACTUAL));
     return uint32_t(std::clamp(error, PidErrorMin, PidErrorMax)) & PidErrorMask;
 }
 
 uint32_t BoardModel::stallValue() const
 {
     // Back-EMF grows with speed: 0 at rest, up to 7 when fast.
-    const int64_t speed = velocity();
-    return uint32_t(std::min<uint64_t>(7, std::bit_width(uint64_t(speed < 0 ? -speed : speed)) / 3));
+    const int64_t speed = std::llround(std::abs(motor().v));
+    return uint32_t(std::min<uint64_t>(7, std::bit_width(uint64_t(speed)) / 3));
 }

@@ -1,10 +1,14 @@
 // The evaluation board as the link sees it: answers one CommandFrame with one ReplyFrame from a
 // register file, the chip version word, the sine-wave RAM with its one-telegram read delay (the
-// entry comes back in the reply to the next telegram, whatever it is) and a small motion model. No threads and no I/O; time comes in as a wrapping millisecond tick, so a
-// test decides exactly how much of it passes.
+// entry comes back in the reply to the next telegram, whatever it is) and a motion model: the ramp
+// generator of RampGenerator.h driven by the ramp registers, with A_ACTUAL, V_ACTUAL, X_ACTUAL,
+// X_ENC and the STATUS bits following it, and stop switches and a stall one can inject. No threads
+// and no I/O; time comes in as a wrapping millisecond tick, so a test decides exactly how much of
+// it passes.
 #pragma once
 
 #include "link/Frames.h"
+#include "sim/RampGenerator.h"
 
 #include <array>
 #include <cstdint>
@@ -25,6 +29,19 @@ public:
     static constexpr uint32_t StatusTargetPositionReached = 1u << 0;
     static constexpr uint32_t StatusTargetVelocityReached = 1u << 1;
     static constexpr uint32_t StatusVelocityZero = 1u << 2;
+    // SWITCH_MODE bits the motion model obeys.
+    static constexpr uint32_t SwitchLeftEnable = 1u << 0;
+    static constexpr uint32_t SwitchRightEnable = 1u << 1;
+    static constexpr uint32_t SwitchSoftStop = 1u << 5;
+    // SWITCH_STATUS bits: the switches as injected, and the stops they caused.
+    static constexpr uint32_t SwitchLeftActive = 1u << 0;
+    static constexpr uint32_t SwitchRightActive = 1u << 1;
+    static constexpr uint32_t SwitchLeftEvent = 1u << 4;
+    static constexpr uint32_t SwitchRightEvent = 1u << 5;
+    // DRIVER_STATUS_FLAGS bit of a stalled motor.
+    static constexpr uint32_t DriverStall = 1u << 2;
+    // ENC_MODE bit that makes ENC_CONST count in 1/10000 rather than 1/65536.
+    static constexpr uint32_t EncDecimalDivisor = 1u << 13;
 
     // How the board fills the parts of a reply that the kit never looked at. A board may leave
     // the checksum and the address byte 0, and may answer a RAM read with the entry's value alone,
@@ -50,6 +67,19 @@ public:
     // last one moves nothing.
     void advanceTo(uint32_t nowMs);
 
+    // Faults one can inject, acting at the time of the last advance. A stop switch (as the chip
+    // sees it, after polarity and swap) sets its SWITCH_STATUS bit; where SWITCH_MODE enables it,
+    // it stops a motion in its direction (left: towards lower positions) at once, or with D_STOP
+    // when soft stops are enabled, sets its stop event bit and holds the motor until released,
+    // which clears the event bit. A stall sets DRIVER_STATUS_FLAGS bit 2 and stops the motor at
+    // once until it is cleared. Either way the ramp goes on towards its target once the fault is
+    // gone.
+    void setStopSwitches(bool left, bool right);
+    void setStalled(bool stalled);
+
+    // What the ramp registers, the stop switches and the stall ask of the ramp generator now.
+    RampSettings rampSettings() const;
+
     // What a read of address would return now, without advancing time; for RAM_ACCESS, the
     // entry that the reply to the next telegram will carry (0 when no RAM read is pending).
     uint32_t reg(uint8_t address) const;
@@ -64,7 +94,14 @@ public:
 
 private:
     int rampMode() const;
-    int64_t velocity() const; // signed steps per second; |V_MAX| may be 2^31
+    double elapsedSeconds() const; // since the plan was made
+    RampPoint motor() const;       // now
+    double position() const;       // now, within the 32-bit range of X_ACTUAL
+    int64_t encoderPosition() const;
+    // Makes the plan again from now, for new settings; at position when one is written.
+    void replan(std::optional<double> position = {});
+    // Makes the encoder count on from where it is, for a new scale or a written X_ACTUAL.
+    void rebaseEncoder(double origin);
     uint32_t status() const;
     uint32_t positionError() const;
     uint32_t stallValue() const;
@@ -76,9 +113,14 @@ private:
     std::optional<uint32_t> m_ramLatch;
     uint32_t m_stallThreshold = 0;
     ReplyFilling m_filling;
-    // Step fractions carried between advances, in steps x milliseconds, so that slow speeds
-    // still move over many short intervals.
-    int64_t m_stepRemainder = 0;
+    // The motion is the plan made at m_planStartMs, read at the model's own millisecond count,
+    // which does not wrap; reads change nothing, so the call spacing cannot change the ramp.
+    RampPlan m_plan = PlanRamp(0, 0, RampSettings()); // at rest on X_TARGET, as it comes up
+    int64_t m_planStartMs = 0;
+    int64_t m_nowMs = 0;
     uint32_t m_lastMs = 0;
     bool m_clockSet = false;
+    // X_ENC read m_encoderBase while the motor stood at m_encoderOrigin.
+    int64_t m_encoderBase = 0;
+    double m_encoderOrigin = 0;
 };

@@ -1,5 +1,6 @@
 // krv836-boardsim: serves the simulated evaluation board on a pseudo-terminal until SIGINT or
-// SIGTERM. The first line on stdout is the device to open. On SIGUSR1, and every --stats-every
+// SIGTERM, optionally with a stop switch pressed or the motor stalled from the start. The first
+// line on stdout is the device to open. On SIGUSR1, and every --stats-every
 // seconds, it prints how often requests came since the last such line:
 //   requests N, interval median X ms, p99 Y ms
 #include "sim/PtyBoardServer.h"
@@ -46,12 +47,14 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("krv836-boardsim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KRV836_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Simulates the KRV836 evaluation board on a pseudo-terminal and prints its device. "
                        "SIGUSR1 prints the intervals between the requests received since the last report."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption paceOption(QStringLiteral("pace"),
                                         QStringLiteral("Pace the replies like a 115200-baud line."));
     const QCommandLineOption dropOption(QStringLiteral("drop-every"),
@@ -62,8 +65,18 @@ int main(int argc, char **argv)
     const QCommandLineOption unfilledOption(
         QStringLiteral("unfilled"),
         QStringLiteral("Leave the reply checksum, the address byte and the RAM entry index 0, as a board that does not fill them."));
+    // A stop switch stops the motor only where SWITCH_MODE enables it, as on the board.
+    const QCommandLineOption stopLeftOption(QStringLiteral("stop-left"),
+                                            QStringLiteral("Start with the left stop switch pressed."));
+    const QCommandLineOption stopRightOption(QStringLiteral("stop-right"),
+                                             QStringLiteral("Start with the right stop switch pressed."));
+    const QCommandLineOption stallOption(
+        QStringLiteral("stall"), QStringLiteral("Start with a stalled motor: it stands, STALL is set."));
     parser.addOption(paceOption);
     parser.addOption(unfilledOption);
+    parser.addOption(stopLeftOption);
+    parser.addOption(stopRightOption);
+    parser.addOption(stallOption);
     parser.addOption(dropOption);
     parser.addOption(statsOption);
     parser.process(app);
@@ -90,8 +103,12 @@ int main(int argc, char **argv)
 
     PtyBoardServer server;
     server.setPaced(parser.isSet(paceOption));
-    if (parser.isSet(unfilledOption))
-        server.withModel([](BoardModel &model) { model.setReplyFilling(BoardModel::Unfilled); });
+    server.withModel([&](BoardModel &model) {
+        if (parser.isSet(unfilledOption))
+            model.setReplyFilling(BoardModel::Unfilled);
+        model.setStopSwitches(parser.isSet(stopLeftOption), parser.isSet(stopRightOption));
+        model.setStalled(parser.isSet(stallOption));
+    });
     server.dropEvery(dropEvery);
     server.recordIntervals(IntervalCapacity);
     if (!server.start()) {

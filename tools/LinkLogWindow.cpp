@@ -4,6 +4,10 @@
 #include "ram/SaveFileDialog.h"
 #include "registers/RegisterMap.h"
 #include "tools/LinkLog.h"
+#include "tools/LinkLogRecording.h"
+#include "tools/LinkLogText.h"
+#include "tools/ProgramVersion.h"
+#include "tools/SessionFacts.h"
 #include "widgets/Application.h"
 #include "widgets/KRVLMsgBox.h"
 
@@ -11,6 +15,9 @@
 #include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +28,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <stdexcept>
 
 // The filtered rows of the log as a table; texts are made only for the cells the view asks for.
@@ -79,9 +87,9 @@ public:
     // Rows the log no longer holds go, new ones come, each announced to the view.
     void update()
     {
-        if (const int stale = m_rows.staleRows(); stale > 0) {
-            beginRemoveRows({}, 0, stale - 1);
-            m_rows.dropStaleRows();
+        for (const LinkLogRowRun &run : m_rows.staleRuns()) {
+            beginRemoveRows({}, run.first, run.first + run.count - 1);
+            m_rows.dropRows(run);
             endRemoveRows();
         }
         const int added = m_rows.newRows();
@@ -108,8 +116,8 @@ namespace {
 
 // A text as wide as the widest a column usually shows, for its starting width.
 constexpr std::array<const char *, LinkLogColumnCount> ColumnSamples{
-    "99999999", "received", "00 00 00 00 00 00 00 00 00", "DRIVER_STATUS_FLAGS", "write",
-    "Target pos. reached, Velocity is zero", "100", "1000", "9999 bytes discarded"};
+    "99999999.999", "received", "00 00 00 00 00 00 00 00 00", "DRIVER_STATUS_FLAGS", "write",
+    "Target pos. reached, Velocity is zero", "100", "1000.000", "9999 bytes discarded"};
 
 void showError(const QString &text)
 {
@@ -118,18 +126,27 @@ void showError(const QString &text)
 
 } // namespace
 
-LinkLogWindow::LinkLogWindow(LinkLog &log, QWidget *owner)
+LinkLogWindow::LinkLogWindow(LinkLog &log, QWidget *owner, const LinkLogSettings &remembered,
+                             const SessionFacts *facts)
     : QWidget(owner, Qt::Window)
     , m_log(log)
+    , m_facts(facts)
     , m_model(new LinkLogTableModel(log, this))
     , m_refreshTimer(new QTimer(this))
+    , m_recordTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("FormLinkLog"));
     setWindowTitle(QStringLiteral("Link log"));
     setFont(ProgramFont());
     buildControls();
+    m_hidePoll->setChecked(remembered.hidePoll);
+    if (const int index = m_register->findText(remembered.registerName); index > 0)
+        m_register->setCurrentIndex(index);
+    filterChanged();
     m_refreshTimer->setInterval(RefreshMs);
     connect(m_refreshTimer, &QTimer::timeout, this, &LinkLogWindow::refresh);
+    m_recordTimer->setInterval(RecordMs);
+    connect(m_recordTimer, &QTimer::timeout, this, &LinkLogWindow::writeRecording);
 }
 
 void LinkLogWindow::buildControls()
@@ -148,6 +165,11 @@ void LinkLogWindow::buildControls()
     m_clear->setObjectName(QStringLiteral("BtnLogClear"));
     m_save = new QPushButton(QStringLiteral("Save..."), this);
     m_save->setObjectName(QStringLiteral("BtnLogSave"));
+    m_record = new QPushButton(QStringLiteral("Record..."), this);
+    m_record->setObjectName(QStringLiteral("BtnLogRecord"));
+    m_record->setToolTip(QStringLiteral("Writes every frame to a CSV file as it comes, until stopped"));
+    m_recordState = new QLabel(this);
+    m_recordState->setObjectName(QStringLiteral("LblRecording"));
 
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("LogTable"));
@@ -173,6 +195,9 @@ void LinkLogWindow::buildControls()
     controls->addWidget(new QLabel(QStringLiteral("Register:"), this));
     controls->addWidget(m_register);
     controls->addStretch();
+    controls->addWidget(m_recordState);
+    controls->addWidget(m_record);
+    controls->addSpacing(12);
     controls->addWidget(m_clear);
     controls->addWidget(m_save);
     auto *layout = new QVBoxLayout(this);
@@ -180,10 +205,11 @@ void LinkLogWindow::buildControls()
     layout->addWidget(m_table);
     resize(980, 520);
 
-    connect(m_hidePoll, &QCheckBox::toggled, this, &LinkLogWindow::filterChanged);
-    connect(m_register, &QComboBox::currentIndexChanged, this, &LinkLogWindow::filterChanged);
     ConnectHandler(m_clear, &QPushButton::clicked, this, &LinkLogWindow::BtnLogClearClick);
     ConnectHandler(m_save, &QPushButton::clicked, this, &LinkLogWindow::BtnLogSaveClick);
+    ConnectHandler(m_record, &QPushButton::clicked, this, &LinkLogWindow::BtnLogRecordClick);
+    connect(m_hidePoll, &QCheckBox::toggled, this, &LinkLogWindow::filterChanged);
+    connect(m_register, &QComboBox::currentIndexChanged, this, &LinkLogWindow::filterChanged);
 }
 
 void LinkLogWindow::refresh()
@@ -226,6 +252,96 @@ void LinkLogWindow::saveTo(const QString &path)
     } catch (const std::runtime_error &error) {
         showError(QString::fromUtf8(error.what()));
     }
+}
+
+LinkLogSettings LinkLogWindow::settings() const
+{
+    return {m_hidePoll->isChecked(), m_register->currentIndex() > 0 ? m_register->currentText() : QString()};
+}
+
+void LinkLogWindow::BtnLogRecordClick()
+{
+    if (recording()) {
+        stopRecording();
+        return;
+    }
+    const QString path = SaveFileDialog::askPath(this, m_folder, QStringLiteral("Record link log"),
+                                                 QStringLiteral("CSV (*.csv);;All files (*)"),
+                                                 QStringLiteral("csv"));
+    if (!path.isEmpty())
+        recordTo(path);
+}
+
+bool LinkLogWindow::recording() const
+{
+    return m_log.recording() != nullptr;
+}
+
+void LinkLogWindow::recordTo(const QString &path)
+{
+    RecordingHeader header;
+    const QDateTime now = QDateTime::currentDateTime();
+    header.started = now.toOffsetFromUtc(now.offsetFromUtc()); // written with its offset from UTC
+    header.port = m_facts ? m_facts->port() : QString();
+    header.chipVersion = m_facts ? m_facts->chipVersion() : QString();
+    header.programVersion = QString::fromLatin1(ProgramVersion);
+    try {
+        m_log.startRecording(std::make_unique<LinkLogRecording>(path, header));
+    } catch (const std::runtime_error &error) {
+        showError(QString::fromUtf8(error.what()));
+        return;
+    }
+    m_recordTimer->start();
+    recordingChanged();
+}
+
+void LinkLogWindow::writeRecording()
+{
+    if (!recording())
+        return;
+    const QString path = m_log.recording()->path();
+    try {
+        m_log.writeRecording();
+    } catch (const std::runtime_error &error) {
+        recordingFailed(path, QString::fromUtf8(error.what()));
+        return;
+    }
+    recordingChanged();
+}
+
+void LinkLogWindow::stopRecording()
+{
+    writeRecording();
+    if (!recording())
+        return; // the last batch failed, and said so
+    const QString name = QFileInfo(m_log.recording()->path()).fileName();
+    const uint64_t frames = m_log.recording()->frames();
+    m_log.stopRecording(); // nothing is left to write
+    m_recordTimer->stop();
+    recordingChanged();
+    m_recordState->setText(QStringLiteral("%1 frames recorded to %2").arg(frames).arg(name));
+}
+
+void LinkLogWindow::recordingChanged()
+{
+    const LinkLogRecording *recording = m_log.recording();
+    m_record->setText(recording ? QStringLiteral("Stop recording") : QStringLiteral("Record..."));
+    if (!recording)
+        return;
+    m_recordState->setText(QStringLiteral("Recording to %1: %2 frames")
+                               .arg(QFileInfo(recording->path()).fileName())
+                               .arg(recording->frames()));
+    m_recordState->setToolTip(QDir::toNativeSeparators(recording->path()));
+}
+
+void LinkLogWindow::recordingFailed(const QString &path, const QString &reason)
+{
+    m_recordTimer->stop();
+    recordingChanged();
+    m_recordState->setText(QStringLiteral("Recording stopped: %1").arg(reason));
+    showError(QStringLiteral("The recording to \"%1\" stopped: %2.\r"
+                             "The file keeps the frames recorded until then.")
+                  .arg(QDir::toNativeSeparators(path), reason));
 }
 
 void LinkLogWindow::showEvent(QShowEvent *event)

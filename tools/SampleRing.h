@@ -12,6 +12,15 @@ struct ScopeSample {
     int64_t value;
 };
 
+// Samples of a channel further apart than this are not joined by a line on the chart: the poll
+// reads each channel about ten times a second, so a longer silence means it stood still (for a
+// capture, a RAM transfer, a closed port), and a line across would show values never read.
+inline constexpr double SampleGapMs = 1000;
+inline bool SamplesJoined(double beforeMs, double afterMs)
+{
+    return afterMs - beforeMs <= SampleGapMs;
+}
+
 class SampleRing {
 public:
     static constexpr int DefaultCapacity = 65536;

@@ -4,8 +4,10 @@
 #include "registers/StatusPoll.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -35,9 +37,33 @@ ScopeChannels::ScopeChannels()
         if (!isPolledNumber(entry))
             continue;
         const bool shown = entry.Address == Reg::X_ACTUAL || entry.Address == Reg::V_ACTUAL;
+        const bool right = entry.Address == Reg::V_ACTUAL;
         m_channels.push_back(
-            {entry.Address, ReadName(RegisterAt(entry.Address)), shown, ChannelColour(count()), 1});
+            {entry.Address, ReadName(RegisterAt(entry.Address)), shown, ChannelColour(count()), 1, right});
     }
+}
+
+ScopeChannels::ScopeChannels(const std::vector<ScopeChannelSetting> &remembered)
+    : ScopeChannels()
+{
+    std::vector<ScopeChannel> defaults = std::exchange(m_channels, {});
+    for (const ScopeChannelSetting &setting : remembered) {
+        const RegisterInfo *reg = FindRegister(setting.name);
+        if (!reg || !WhyNotReadable(*reg).isEmpty() || indexOf(reg->address) >= 0)
+            continue;
+        const auto byDefault = std::find_if(defaults.begin(), defaults.end(),
+                                            [reg](const ScopeChannel &c) { return c.address == reg->address; });
+        const ScopeChannel added{reg->address, ReadName(*reg), true, ChannelColour(count()), 1, false};
+        ScopeChannel channel = byDefault != defaults.end() ? *byDefault : added;
+        channel.shown = setting.shown.value_or(channel.shown);
+        channel.rgb = setting.rgb.value_or(channel.rgb);
+        channel.scale = setting.scale.value_or(channel.scale);
+        channel.rightAxis = setting.rightAxis.value_or(channel.rightAxis);
+        m_channels.push_back(channel);
+    }
+    for (const ScopeChannel &channel : defaults)
+        if (indexOf(channel.address) < 0)
+            m_channels.push_back(channel);
 }
 
 int ScopeChannels::indexOf(uint8_t address) const
@@ -57,7 +83,7 @@ QString ScopeChannels::add(QStringView text)
         return why;
     if (indexOf(reg->address) >= 0)
         return QStringLiteral("%1 is already a channel").arg(ReadName(*reg));
-    m_channels.push_back({reg->address, ReadName(*reg), true, ChannelColour(count()), 1});
+    m_channels.push_back({reg->address, ReadName(*reg), true, ChannelColour(count()), 1, false});
     return {};
 }
 
@@ -79,6 +105,14 @@ std::vector<uint8_t> ScopeChannels::shownAddresses() const
         if (channel.shown)
             addresses.push_back(channel.address);
     return addresses;
+}
+
+std::vector<ScopeChannelSetting> ScopeChannels::settings() const
+{
+    std::vector<ScopeChannelSetting> settings;
+    for (const ScopeChannel &channel : m_channels)
+        settings.push_back({channel.name, channel.shown, channel.rgb, channel.scale, channel.rightAxis});
+    return settings;
 }
 
 std::optional<double> ReadScaleFactor(QStringView text)

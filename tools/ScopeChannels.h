@@ -1,8 +1,11 @@
 // The scope's channels: each a readable register with its name as read, whether its graph is
-// shown, its colour and the factor its numbers are scaled by on the chart. The default set is
-// what the status poll reads as plain numbers, X_ACTUAL and V_ACTUAL shown. Also the rules for a
-// typed scale factor and the cursor read-out's text.
+// shown, its colour, the factor its numbers are scaled by on the chart and the value axis it is
+// drawn against. The default set is what the status poll reads as plain numbers, X_ACTUAL and
+// V_ACTUAL shown, V_ACTUAL on the right axis (a velocity is a thousand to a million times smaller
+// than a position). Also the rules for a typed scale factor and the cursor read-out's text.
 #pragma once
+
+#include "widgets/RememberedSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +20,7 @@ struct ScopeChannel {
     bool shown = false;
     uint32_t rgb = 0; // 0xRRGGBB
     double scale = 1; // the chart shows the register's number times this
+    bool rightAxis = false;
 };
 
 // The colour the channel at index gets, from a palette that repeats after a dozen.
@@ -26,6 +30,10 @@ class ScopeChannels {
 public:
     // The status poll's registers in its cycle that it shows as decimal numbers, in cycle order.
     ScopeChannels();
+    // The channels remembered, in their order, each part that is none at its default; channels
+    // of registers that are not (or no longer) readable are left out, and default channels not
+    // remembered follow at the end.
+    explicit ScopeChannels(const std::vector<ScopeChannelSetting> &remembered);
 
     int count() const { return int(m_channels.size()); }
     const ScopeChannel &at(int index) const { return m_channels[size_t(index)]; }
@@ -35,6 +43,7 @@ public:
     void setShown(int index, bool shown) { m_channels[size_t(index)].shown = shown; }
     void setColour(int index, uint32_t rgb) { m_channels[size_t(index)].rgb = rgb; }
     void setScale(int index, double scale) { m_channels[size_t(index)].scale = scale; }
+    void setRightAxis(int index, bool right) { m_channels[size_t(index)].rightAxis = right; }
 
     // Adds the register named by text (a name in any letter case, or an address) as a shown
     // channel at the end. Returns why it cannot be added, or nothing when it was.
@@ -44,6 +53,8 @@ public:
 
     // The shown channels' addresses, in channel order.
     std::vector<uint8_t> shownAddresses() const;
+    // Every channel with all its parts, for the settings.
+    std::vector<ScopeChannelSetting> settings() const;
 
 private:
     std::vector<ScopeChannel> m_channels;

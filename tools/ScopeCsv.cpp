@@ -2,17 +2,28 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
-QByteArray ScopeCsv(const std::vector<CsvColumn> &columns)
+QString ScopeCsvAlignmentNote()
 {
-    QByteArray csv("time_ms");
+    return QStringLiteral("channels are read in turn: a row holds each channel's last reading at or "
+                          "before its time, empty before the first");
+}
+
+QByteArray ScopeCsv(const std::vector<CsvColumn> &columns, const QStringList &notes)
+{
+    QByteArray csv;
+    for (const QString &note : notes)
+        csv += "# " + note.toUtf8() + '\n';
+    csv += "time_ms";
     for (const CsvColumn &column : columns)
         csv += ',' + column.name.toUtf8();
     csv += '\n';
 
     // Merges the channels' rings, each in time order: a row takes the earliest time still to be
-    // written and the next sample of every channel stamped with exactly that time.
+    // written and every sample stamped with it; the channels' last values stand in the others.
     std::vector<int> next(columns.size(), 0);
+    std::vector<std::optional<int64_t>> held(columns.size());
     for (;;) {
         double time = std::numeric_limits<double>::infinity();
         for (size_t c = 0; c < columns.size(); ++c)
@@ -22,10 +33,12 @@ QByteArray ScopeCsv(const std::vector<CsvColumn> &columns)
             return csv;
         csv += QByteArray::number(time, 'f', 3);
         for (size_t c = 0; c < columns.size(); ++c) {
-            csv += ',';
             const SampleRing &ring = *columns[c].samples;
-            if (next[c] < ring.size() && ring.at(next[c]).timeMs == time)
-                csv += QByteArray::number(qint64(ring.at(next[c]++).value));
+            while (next[c] < ring.size() && ring.at(next[c]).timeMs <= time)
+                held[c] = ring.at(next[c]++).value;
+            csv += ',';
+            if (held[c])
+                csv += QByteArray::number(qint64(*held[c]));
         }
         csv += '\n';
     }

@@ -5,6 +5,8 @@
 #include "registers/RegisterText.h"
 #include "tools/Capture.h"
 #include "tools/ScopeCsv.h"
+#include "tools/ScopeCursorItems.h"
+#include "tools/ScopeCursors.h"
 #include "widgets/Application.h"
 #include "widgets/KRVLMsgBox.h"
 
@@ -28,11 +30,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
 
-enum ChannelColumn { ColumnName, ColumnColour, ColumnScale };
+// The band of the step response's settling time, in % of the step.
+constexpr double LeastStepBand = 0.1;
+constexpr double MostStepBand = 50;
 
 template <typename W>
 W *named(W *widget, const char *name)
@@ -61,10 +66,25 @@ void showError(const QString &text)
     ShowMessageBox(text, MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
 }
 
+QString registerName(uint8_t addressByte)
+{
+    const uint8_t address = uint8_t(addressByte & ~WriteFlag);
+    for (const RegisterInfo &reg : Registers())
+        if (reg.address == address)
+            return QString::fromLatin1(reg.name);
+    return QStringLiteral("0x") + QString::number(address, 16).toUpper();
+}
+
+bool within(const std::optional<double> &value, double low, double high)
+{
+    return value && *value >= low && *value <= high;
+}
+
 } // namespace
 
-ScopeWindow::ScopeWindow(QWidget *owner)
+ScopeWindow::ScopeWindow(QWidget *owner, const ScopeSettings &remembered)
     : QWidget(owner, Qt::Window)
+    , m_channels(remembered.channels)
 {
     setObjectName(QStringLiteral("ScopeWindow"));
     setWindowTitle(QStringLiteral("Scope"));
@@ -74,8 +94,14 @@ ScopeWindow::ScopeWindow(QWidget *owner)
     for (int channel = 0; channel < m_channels.count(); ++channel)
         addChannelRow(channel);
     refreshLegend();
+    refreshStepChannels();
+    if (within(remembered.captureSeconds, EditCaptureSeconds->minimum(), EditCaptureSeconds->maximum()))
+        EditCaptureSeconds->setValue(*remembered.captureSeconds);
+    if (within(remembered.stepBandPercent, LeastStepBand, MostStepBand))
+        EditStepBand->setValue(*remembered.stepBandPercent);
     ScopePlot->xAxis->setRange(0, PollSpanSeconds);
-    resize(760, 520);
+    showStep();
+    resize(900, 720);
 
     m_redrawTimer.setInterval(1000 / RedrawsPerSecond);
     connect(&m_redrawTimer, &QTimer::timeout, this, &ScopeWindow::redraw);
@@ -87,22 +113,65 @@ void ScopeWindow::buildControls()
     ScopePlot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     ScopePlot->setMouseTracking(true); // the cursor read-out follows the mouse without a button held
     ScopePlot->xAxis->setLabel(QStringLiteral("time (s)"));
+    ScopePlot->yAxis2->setTickLabels(true);
     ScopePlot->legend->setVisible(true);
     ScopePlot->legend->setFont(font());
     ScopePlot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
     ScopePlot->setMinimumSize(300, 200);
+    m_cursors = new ScopeCursorItems(ScopePlot);
+    m_targetLine = new QCPItemStraightLine(ScopePlot);
+    m_targetLine->setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
+    m_targetLine->setSelectable(false);
+    m_targetLine->setVisible(false);
     LblCursor = named(new QLabel(QStringLiteral(" ")), "LblCursor");
     LblCursor->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    CheckCursors = named(new QCheckBox(QStringLiteral("Cursors")), "CheckCursors");
+    CheckCursors->setToolTip(
+        QStringLiteral("Two cursors to drag along the time axis, with the differences between them"));
+    LblCursors = named(new QLabel, "LblCursors");
+    LblCursors->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LblCursors->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    ScopeChannelList = named(new QTableWidget(0, 3), "ScopeChannels");
+    auto *cursorRow = new QHBoxLayout;
+    cursorRow->addWidget(CheckCursors, 0, Qt::AlignTop);
+    cursorRow->addWidget(LblCursors, 1);
+    auto *chart = new QVBoxLayout;
+    chart->addWidget(ScopePlot, 1);
+    chart->addWidget(LblCursor);
+    chart->addLayout(cursorRow);
+
+    auto *columns = new QHBoxLayout(this);
+    columns->addLayout(chart, 1);
+    columns->addWidget(buildSidePanel());
+
+    connect(ScopePlot->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+            &ScopeWindow::valueRangeChanged);
+    connect(ScopePlot->yAxis2, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+            &ScopeWindow::valueRangeChanged);
+    connect(ScopePlot, &QCustomPlot::mouseMove, this, [this](QMouseEvent *event) {
+        showCursor(ScopePlot->xAxis->pixelToCoord(event->position().x()) * 1000);
+    });
+    connect(CheckCursors, &QCheckBox::toggled, this, [this](bool on) {
+        m_cursors->setVisible(on);
+        showCursorPair();
+    });
+    connect(m_cursors, &ScopeCursorItems::moved, this, &ScopeWindow::showCursorPair);
+    valueRangeChanged();
+}
+
+QWidget *ScopeWindow::buildSidePanel()
+{
+    ScopeChannelList = named(new QTableWidget(0, 4), "ScopeChannels");
     ScopeChannelList->setHorizontalHeaderLabels(
-        {QStringLiteral("Channel"), QString(), QStringLiteral("Scale")});
+        {QStringLiteral("Channel"), QString(), QStringLiteral("Axis"), QStringLiteral("Scale")});
     ScopeChannelList->verticalHeader()->setVisible(false);
-    ScopeChannelList->verticalHeader()->setDefaultSectionSize(ScopeChannelList->fontMetrics().height() + 6);
-    ScopeChannelList->horizontalHeader()->setSectionResizeMode(ColumnName, QHeaderView::Stretch);
-    ScopeChannelList->horizontalHeader()->setSectionResizeMode(ColumnColour, QHeaderView::Fixed);
-    ScopeChannelList->horizontalHeader()->resizeSection(ColumnColour, 22);
-    ScopeChannelList->horizontalHeader()->resizeSection(ColumnScale, 64);
+    ScopeChannelList->verticalHeader()->setDefaultSectionSize(ScopeChannelList->fontMetrics().height() + 8);
+    QHeaderView *header = ScopeChannelList->horizontalHeader();
+    header->setSectionResizeMode(ColumnName, QHeaderView::Stretch);
+    header->setSectionResizeMode(ColumnColour, QHeaderView::Fixed);
+    header->resizeSection(ColumnColour, 22);
+    header->resizeSection(ColumnAxis, 56);
+    header->resizeSection(ColumnScale, 56);
     ScopeChannelList->setSelectionMode(QAbstractItemView::SingleSelection);
     ScopeChannelList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     CbAddChannel = named(new QComboBox, "CbAddChannel");
@@ -113,8 +182,10 @@ void ScopeWindow::buildControls()
     CheckAutoscale->setChecked(true);
     EditRangeMin = numberField("EditRangeMin", -1e12, 1e12, 3);
     EditRangeMax = numberField("EditRangeMax", -1e12, 1e12, 3);
-    EditRangeMin->setEnabled(false);
-    EditRangeMax->setEnabled(false);
+    EditRange2Min = numberField("EditRange2Min", -1e12, 1e12, 3);
+    EditRange2Max = numberField("EditRange2Max", -1e12, 1e12, 3);
+    for (QDoubleSpinBox *field : {EditRangeMin, EditRangeMax, EditRange2Min, EditRange2Max})
+        field->setEnabled(false);
 
     CbSource = named(new QComboBox, "CbSource");
     CbSource->addItems({QStringLiteral("Status poll"), QStringLiteral("Capture")});
@@ -126,7 +197,19 @@ void ScopeWindow::buildControls()
     BtnStopCapture = button("Stop", "BtnStopCapture");
     BtnStopCapture->setEnabled(false);
     CheckCaptureOnSend = named(new QCheckBox(QStringLiteral("Capture on Send")), "CheckCaptureOnSend");
+    CheckEverySend = named(new QCheckBox(QStringLiteral("every Send")), "CheckEverySend");
+    CheckEverySend->setToolTip(QStringLiteral("Capture on Send stays ticked after a Send"));
     LblCaptureState = named(new QLabel, "LblCaptureState");
+
+    CbStepChannel = named(new QComboBox, "CbStepChannel");
+    CbStepChannel->setMaxVisibleItems(20);
+    EditStepBand = numberField("EditStepBand", LeastStepBand, MostStepBand, 1);
+    EditStepBand->setValue(DefaultStepBandPercent);
+    LblStepTarget = named(new QLabel, "LblStepTarget");
+    LblStepTarget->setWordWrap(true);
+    LblStepFigures = named(new QLabel, "LblStepFigures");
+    LblStepFigures->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     BtnExportCsv = button("Export CSV...", "BtnExportCsv");
     BtnExportPng = button("Export PNG...", "BtnExportPng");
 
@@ -134,15 +217,19 @@ void ScopeWindow::buildControls()
     addRow->addWidget(CbAddChannel, 1);
     addRow->addWidget(BtnAddChannel);
 
-    auto *valueAxis = named(new QGroupBox(QStringLiteral(" Value axis ")), "GrpValueAxis");
-    auto *valueGrid = new QGridLayout(valueAxis);
-    valueGrid->addWidget(CheckAutoscale, 0, 0, 1, 4);
-    valueGrid->addWidget(new QLabel(QStringLiteral("Min")), 1, 0);
-    valueGrid->addWidget(EditRangeMin, 1, 1);
+    auto *valueAxes = named(new QGroupBox(QStringLiteral(" Value axes ")), "GrpValueAxis");
+    auto *valueGrid = new QGridLayout(valueAxes);
+    valueGrid->addWidget(CheckAutoscale, 0, 0, 1, 3);
+    valueGrid->addWidget(new QLabel(QStringLiteral("Min")), 1, 1);
     valueGrid->addWidget(new QLabel(QStringLiteral("Max")), 1, 2);
-    valueGrid->addWidget(EditRangeMax, 1, 3);
+    valueGrid->addWidget(new QLabel(QStringLiteral("Left")), 2, 0);
+    valueGrid->addWidget(EditRangeMin, 2, 1);
+    valueGrid->addWidget(EditRangeMax, 2, 2);
+    valueGrid->addWidget(new QLabel(QStringLiteral("Right")), 3, 0);
+    valueGrid->addWidget(EditRange2Min, 3, 1);
+    valueGrid->addWidget(EditRange2Max, 3, 2);
     valueGrid->setColumnStretch(1, 1);
-    valueGrid->setColumnStretch(3, 1);
+    valueGrid->setColumnStretch(2, 1);
 
     auto *source = named(new QGroupBox(QStringLiteral(" Source ")), "GrpSource");
     auto *sourceRow = new QHBoxLayout(source);
@@ -155,8 +242,19 @@ void ScopeWindow::buildControls()
     captureGrid->addWidget(EditCaptureSeconds, 0, 1);
     captureGrid->addWidget(BtnCapture, 1, 0);
     captureGrid->addWidget(BtnStopCapture, 1, 1);
-    captureGrid->addWidget(CheckCaptureOnSend, 2, 0, 1, 2);
+    captureGrid->addWidget(CheckCaptureOnSend, 2, 0);
+    captureGrid->addWidget(CheckEverySend, 2, 1);
     captureGrid->addWidget(LblCaptureState, 3, 0, 1, 2);
+
+    auto *step = named(new QGroupBox(QStringLiteral(" Step response ")), "GrpStepResponse");
+    auto *stepGrid = new QGridLayout(step);
+    stepGrid->addWidget(new QLabel(QStringLiteral("Channel")), 0, 0);
+    stepGrid->addWidget(CbStepChannel, 0, 1);
+    stepGrid->addWidget(new QLabel(QStringLiteral("Band (\u00B1%)")), 1, 0);
+    stepGrid->addWidget(EditStepBand, 1, 1);
+    stepGrid->addWidget(LblStepTarget, 2, 0, 1, 2);
+    stepGrid->addWidget(LblStepFigures, 3, 0, 1, 2);
+    stepGrid->setColumnStretch(1, 1);
 
     auto *exportRow = new QHBoxLayout;
     exportRow->addWidget(BtnExportCsv);
@@ -165,47 +263,38 @@ void ScopeWindow::buildControls()
     auto *side = new QVBoxLayout;
     side->addWidget(ScopeChannelList, 1);
     side->addLayout(addRow);
-    side->addWidget(valueAxis);
+    side->addWidget(valueAxes);
     side->addWidget(source);
     side->addWidget(capture);
+    side->addWidget(step);
     side->addLayout(exportRow);
-
-    auto *chart = new QVBoxLayout;
-    chart->addWidget(ScopePlot, 1);
-    chart->addWidget(LblCursor);
-
-    auto *columns = new QHBoxLayout(this);
-    columns->addLayout(chart, 1);
     auto *sidePanel = new QWidget;
     sidePanel->setLayout(side);
-    sidePanel->setFixedWidth(250);
+    sidePanel->setFixedWidth(280);
     side->setContentsMargins(0, 0, 0, 0);
-    columns->addWidget(sidePanel);
 
     connect(ScopeChannelList, &QTableWidget::cellChanged, this, &ScopeWindow::channelItemChanged);
     connect(ScopeChannelList, &QTableWidget::cellDoubleClicked, this, &ScopeWindow::channelCellDoubleClicked);
     ConnectHandler(BtnAddChannel, &QPushButton::clicked, this, &ScopeWindow::BtnAddChannelClick);
     connect(CheckAutoscale, &QCheckBox::toggled, this, &ScopeWindow::autoscaleToggled);
-    connect(EditRangeMin, &QDoubleSpinBox::editingFinished, this, &ScopeWindow::rangeEdited);
-    connect(EditRangeMax, &QDoubleSpinBox::editingFinished, this, &ScopeWindow::rangeEdited);
-    connect(ScopePlot->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
-            &ScopeWindow::valueRangeChanged);
+    for (QDoubleSpinBox *field : {EditRangeMin, EditRangeMax, EditRange2Min, EditRange2Max})
+        connect(field, &QDoubleSpinBox::editingFinished, this, &ScopeWindow::rangeEdited);
     connect(CbSource, &QComboBox::currentIndexChanged, this, &ScopeWindow::sourceChanged);
     ConnectHandler(BtnPause, &QPushButton::clicked, this, &ScopeWindow::BtnPauseClick);
     ConnectHandler(BtnCapture, &QPushButton::clicked, this, &ScopeWindow::BtnCaptureClick);
     ConnectHandler(BtnStopCapture, &QPushButton::clicked, this, &ScopeWindow::BtnStopCaptureClick);
+    connect(CbStepChannel, &QComboBox::currentIndexChanged, this, &ScopeWindow::showStep);
+    connect(EditStepBand, &QDoubleSpinBox::valueChanged, this, &ScopeWindow::showStep);
     ConnectHandler(BtnExportCsv, &QPushButton::clicked, this, &ScopeWindow::BtnExportCsvClick);
     ConnectHandler(BtnExportPng, &QPushButton::clicked, this, &ScopeWindow::BtnExportPngClick);
-    connect(ScopePlot, &QCustomPlot::mouseMove, this, [this](QMouseEvent *event) {
-        showCursor(ScopePlot->xAxis->pixelToCoord(event->position().x()) * 1000);
-    });
-    valueRangeChanged();
+    return sidePanel;
 }
 
 void ScopeWindow::addChannelRow(int channel)
 {
     const ScopeChannel &ch = m_channels.at(channel);
-    QCPGraph *graph = ScopePlot->addGraph();
+    QCPGraph *graph =
+        ScopePlot->addGraph(ScopePlot->xAxis, ch.rightAxis ? ScopePlot->yAxis2 : ScopePlot->yAxis);
     graph->setName(ch.name);
     graph->setPen(QPen(QColor(QRgb(ch.rgb))));
     graph->setVisible(ch.shown);
@@ -230,6 +319,13 @@ void ScopeWindow::addChannelRow(int channel)
     ScopeChannelList->setItem(channel, ColumnName, name);
     ScopeChannelList->setItem(channel, ColumnColour, colour);
     ScopeChannelList->setItem(channel, ColumnScale, scale);
+    auto *axis = new QComboBox;
+    axis->addItems({QStringLiteral("left"), QStringLiteral("right")});
+    axis->setCurrentIndex(ch.rightAxis ? 1 : 0);
+    axis->setToolTip(QStringLiteral("The value axis the channel is drawn against"));
+    connect(axis, &QComboBox::currentIndexChanged, this,
+            [this, channel](int index) { axisChosen(channel, index == 1); });
+    ScopeChannelList->setCellWidget(channel, ColumnAxis, axis);
 
     CbAddChannel->clear();
     CbAddChannel->addItems(m_channels.addableNames());
@@ -247,6 +343,7 @@ void ScopeWindow::channelItemChanged(int row, int column)
         if (const std::optional<double> scale = ReadScaleFactor(text)) {
             m_channels.setScale(row, *scale);
             m_stale[size_t(row)] = true;
+            showStep(); // the target line is drawn to the channel's scale
         }
         // A text that is no scale factor goes back to the factor in use.
         const QScopedValueRollback<bool> updating(m_updatingList, true);
@@ -269,19 +366,41 @@ void ScopeWindow::channelCellDoubleClicked(int row, int column)
     m_viewChanged = true;
 }
 
+QCPAxis *ScopeWindow::valueAxis(int channel) const
+{
+    return m_graphs[size_t(channel)]->valueAxis();
+}
+
+void ScopeWindow::axisChosen(int channel, bool right)
+{
+    m_channels.setRightAxis(channel, right);
+    m_graphs[size_t(channel)]->setValueAxis(right ? ScopePlot->yAxis2 : ScopePlot->yAxis);
+    refreshLegend();
+    showStep();
+    m_viewChanged = true;
+}
+
 void ScopeWindow::showChannel(int channel)
 {
     m_graphs[size_t(channel)]->setVisible(m_channels.at(channel).shown);
     refreshLegend();
+    refreshStepChannels();
+    showCursorPair();
     m_viewChanged = true;
 }
 
 void ScopeWindow::refreshLegend()
 {
     ScopePlot->legend->clearItems();
-    for (int channel = 0; channel < m_channels.count(); ++channel)
-        if (m_channels.at(channel).shown)
-            m_graphs[size_t(channel)]->addToLegend();
+    bool right = false;
+    for (int channel = 0; channel < m_channels.count(); ++channel) {
+        if (!m_channels.at(channel).shown)
+            continue;
+        m_graphs[size_t(channel)]->addToLegend();
+        right = right || m_channels.at(channel).rightAxis;
+    }
+    // The right axis shows only while a channel shown is drawn against it.
+    ScopePlot->yAxis2->setVisible(right);
 }
 
 void ScopeWindow::BtnAddChannelClick()
@@ -292,6 +411,7 @@ void ScopeWindow::BtnAddChannelClick()
     }
     addChannelRow(m_channels.count() - 1);
     refreshLegend();
+    refreshStepChannels();
     m_viewChanged = true;
 }
 
@@ -305,20 +425,18 @@ double ScopeWindow::captureLengthMs() const
     return EditCaptureSeconds->value() * 1000;
 }
 
-bool ScopeWindow::captureOnSendArmed() const
+bool ScopeWindow::captureOnSend(uint8_t addressByte, int32_t value)
 {
-    return CheckCaptureOnSend->isChecked();
-}
-
-void ScopeWindow::disarmCaptureOnSend()
-{
-    CheckCaptureOnSend->setChecked(false);
+    if (!CheckCaptureOnSend->isChecked())
+        return false;
+    if (!CheckEverySend->isChecked())
+        CheckCaptureOnSend->setChecked(false);
+    m_pendingStep = SentStep{addressByte, value};
+    return true;
 }
 
 void ScopeWindow::pollSample(uint8_t address, uint32_t word)
 {
-    if (CbSource->currentIndex() != SourcePoll)
-        return;
     const int channel = m_channelOf[address & 0x7F];
     if (channel < 0)
         return;
@@ -333,6 +451,11 @@ void ScopeWindow::captureStarted()
     m_captureAddresses = captureAddresses();
     m_captureRings.assign(m_captureAddresses.size(), SampleRing());
     m_captureMs = captureLengthMs();
+    m_step = std::exchange(m_pendingStep, std::nullopt);
+    if (m_step)
+        if (const std::optional<uint8_t> response = StepChannelFor(uint8_t(m_step->addressByte & ~WriteFlag)))
+            if (const int index = CbStepChannel->findData(*response); index >= 0)
+                CbStepChannel->setCurrentIndex(index);
     BtnCapture->setEnabled(false);
     BtnStopCapture->setEnabled(true);
     LblCaptureState->setText(QStringLiteral("Capturing..."));
@@ -357,7 +480,67 @@ void ScopeWindow::captureEnded(bool ok)
         samples += ring.appended();
     LblCaptureState->setText(ok ? QStringLiteral("%1 samples captured").arg(samples)
                                 : QStringLiteral("Capture failed after %1 samples").arg(samples));
+    showStep();
     m_viewChanged = true;
+}
+
+void ScopeWindow::refreshStepChannels()
+{
+    // The shown channels, the ones a capture reads; the choice stays where it still is one.
+    const QVariant chosen = CbStepChannel->currentData();
+    const QSignalBlocker quiet(CbStepChannel);
+    CbStepChannel->clear();
+    for (int channel = 0; channel < m_channels.count(); ++channel)
+        if (m_channels.at(channel).shown)
+            CbStepChannel->addItem(m_channels.at(channel).name, m_channels.at(channel).address);
+    CbStepChannel->setCurrentIndex(std::max(0, CbStepChannel->findData(chosen)));
+}
+
+std::optional<StepFigures> ScopeWindow::stepFigures() const
+{
+    if (!m_step || !(m_step->addressByte & WriteFlag) || CbStepChannel->currentIndex() < 0)
+        return std::nullopt;
+    const SampleRing *ring = captureRing(uint8_t(CbStepChannel->currentData().toUInt()));
+    if (!ring)
+        return std::nullopt;
+    return StepResponse(StepPoints(*ring), 0, m_step->value, EditStepBand->value());
+}
+
+void ScopeWindow::showStep()
+{
+    m_targetLine->setVisible(false);
+    LblStepFigures->clear();
+    if (!m_step) {
+        LblStepTarget->setText(
+            QStringLiteral("Tick Capture on Send, then Send a value: the capture shows its step."));
+    } else if (!(m_step->addressByte & WriteFlag)) {
+        LblStepTarget->setText(
+            QStringLiteral("The Send read %1: no step.").arg(registerName(m_step->addressByte)));
+    } else {
+        LblStepTarget->setText(
+            QStringLiteral("%1 = %2 sent at 0 s").arg(registerName(m_step->addressByte)).arg(m_step->value));
+        const int channel =
+            CbStepChannel->currentIndex() < 0 ? -1 : m_channelOf[CbStepChannel->currentData().toUInt() & 0x7F];
+        const SampleRing *ring = channel < 0 ? nullptr : captureRing(m_channels.at(channel).address);
+        const std::optional<StepFigures> figures = stepFigures();
+        if (channel >= 0 && !ring)
+            LblStepFigures->setText(QStringLiteral("%1 was not captured.").arg(m_channels.at(channel).name));
+        else if (figures)
+            LblStepFigures->setText(
+                StepFiguresLines(*figures, EditStepBand->value()).join(QLatin1Char('\n')));
+        else if (ring && !ring->empty())
+            LblStepFigures->setText(QStringLiteral("No step: the channel starts at the value sent."));
+        if (figures) {
+            // The value sent, as the channel is drawn.
+            const double value = double(m_step->value) * m_channels.at(channel).scale;
+            for (QCPItemPosition *point : {m_targetLine->point1, m_targetLine->point2})
+                point->setAxes(ScopePlot->xAxis, valueAxis(channel));
+            m_targetLine->point1->setCoords(0, value);
+            m_targetLine->point2->setCoords(1, value);
+            m_targetLine->setVisible(CbSource->currentIndex() == SourceCapture);
+        }
+    }
+    ScopePlot->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void ScopeWindow::sourceChanged()
@@ -365,6 +548,8 @@ void ScopeWindow::sourceChanged()
     std::fill(m_stale.begin(), m_stale.end(), true);
     if (CbSource->currentIndex() == SourceCapture)
         setCaptureRange();
+    showStep();
+    showCursorPair();
     m_viewChanged = true;
 }
 
@@ -399,14 +584,32 @@ QByteArray ScopeWindow::csv() const
     for (int channel = 0; channel < m_channels.count(); ++channel)
         if (const SampleRing *ring = shownRing(channel); ring && m_channels.at(channel).shown)
             columns.push_back({m_channels.at(channel).name, ring});
-    return ScopeCsv(columns);
+    QStringList notes;
+    if (CbSource->currentIndex() == SourcePoll)
+        notes << QStringLiteral("source: status poll");
+    else if (m_step)
+        notes << QStringLiteral("source: capture on Send, %1").arg(LblStepTarget->text());
+    else
+        notes << QStringLiteral("source: capture");
+    notes << ScopeCsvAlignmentNote();
+    if (CbSource->currentIndex() == SourceCapture)
+        if (const std::optional<StepFigures> figures = stepFigures())
+            notes << QStringLiteral("step response of %1: %2")
+                         .arg(CbStepChannel->currentText(),
+                              StepFiguresLines(*figures, EditStepBand->value()).join(QStringLiteral("; ")));
+    return ScopeCsv(columns, notes);
+}
+
+ScopeSettings ScopeWindow::settings() const
+{
+    return {m_channels.settings(), EditCaptureSeconds->value(), EditStepBand->value()};
 }
 
 void ScopeWindow::BtnExportCsvClick()
 {
     const QString path = SaveFileDialog::askPath(this, m_folder, QStringLiteral("Export CSV"),
-                                     QStringLiteral("CSV files (*.csv);;All files (*)"),
-                                     QStringLiteral("csv"));
+                                                 QStringLiteral("CSV files (*.csv);;All files (*)"),
+                                                 QStringLiteral("csv"));
     if (path.isEmpty())
         return;
     try {
@@ -419,8 +622,8 @@ void ScopeWindow::BtnExportCsvClick()
 void ScopeWindow::BtnExportPngClick()
 {
     const QString path = SaveFileDialog::askPath(this, m_folder, QStringLiteral("Export PNG"),
-                                     QStringLiteral("PNG images (*.png);;All files (*)"),
-                                     QStringLiteral("png"));
+                                                 QStringLiteral("PNG images (*.png);;All files (*)"),
+                                                 QStringLiteral("png"));
     if (path.isEmpty())
         return;
     // Drawn in memory first, so that the file is saved as every other one: whole, or the old file
@@ -444,27 +647,33 @@ void ScopeWindow::BtnExportPngClick()
 
 void ScopeWindow::autoscaleToggled(bool on)
 {
-    EditRangeMin->setEnabled(!on);
-    EditRangeMax->setEnabled(!on);
+    for (QDoubleSpinBox *field : {EditRangeMin, EditRangeMax, EditRange2Min, EditRange2Max})
+        field->setEnabled(!on);
     m_viewChanged = true;
 }
 
 void ScopeWindow::rangeEdited()
 {
-    const double low = EditRangeMin->value();
-    const double high = EditRangeMax->value();
-    if (low < high)
-        ScopePlot->yAxis->setRange(low, high);
-    else
-        valueRangeChanged(); // the fields show the range in use again
+    const auto apply = [](QCPAxis *axis, const QDoubleSpinBox *low, const QDoubleSpinBox *high) {
+        if (low->value() < high->value())
+            axis->setRange(low->value(), high->value());
+    };
+    apply(ScopePlot->yAxis, EditRangeMin, EditRangeMax);
+    apply(ScopePlot->yAxis2, EditRange2Min, EditRange2Max);
+    valueRangeChanged(); // the fields show the ranges in use, a refused one again
     ScopePlot->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void ScopeWindow::valueRangeChanged()
 {
-    const QCPRange range = ScopePlot->yAxis->range();
-    EditRangeMin->setValue(range.lower);
-    EditRangeMax->setValue(range.upper);
+    const auto show = [](const QCPAxis *axis, QDoubleSpinBox *low, QDoubleSpinBox *high) {
+        const QSignalBlocker quietLow(low);
+        const QSignalBlocker quietHigh(high);
+        low->setValue(axis->range().lower);
+        high->setValue(axis->range().upper);
+    };
+    show(ScopePlot->yAxis, EditRangeMin, EditRangeMax);
+    show(ScopePlot->yAxis2, EditRange2Min, EditRange2Max);
 }
 
 void ScopeWindow::showCursor(double timeMs)
@@ -473,23 +682,40 @@ void ScopeWindow::showCursor(double timeMs)
     for (int channel = 0; channel < m_channels.count(); ++channel) {
         if (!m_channels.at(channel).shown)
             continue;
-        ReadoutValue value{m_channels.at(channel).name, std::nullopt};
-        if (const SampleRing *ring = shownRing(channel))
-            if (const int index = ring->lastAtOrBefore(timeMs); index >= 0)
-                value.value = ring->at(index).value;
-        values.push_back(value);
+        const SampleRing *ring = shownRing(channel);
+        values.push_back({m_channels.at(channel).name, ring ? ValueAt(*ring, timeMs) : std::nullopt});
     }
     LblCursor->setText(CursorReadout(timeMs, values));
+}
+
+void ScopeWindow::showCursorPair()
+{
+    if (!m_cursors->visible()) {
+        LblCursors->clear();
+        return;
+    }
+    std::vector<CursorChannel> shown;
+    for (int channel = 0; channel < m_channels.count(); ++channel)
+        if (m_channels.at(channel).shown)
+            shown.push_back({m_channels.at(channel).name, shownRing(channel)});
+    const std::array<double, 2> &times = m_cursors->timesMs();
+    LblCursors->setText(CursorPairLines(times[0], times[1], CursorPairValues(times[0], times[1], shown))
+                            .join(QLatin1Char('\n')));
+}
+
+const SampleRing *ScopeWindow::captureRing(uint8_t address) const
+{
+    for (size_t i = 0; i < m_captureAddresses.size(); ++i)
+        if (m_captureAddresses[i] == address)
+            return &m_captureRings[i];
+    return nullptr;
 }
 
 const SampleRing *ScopeWindow::shownRing(int channel) const
 {
     if (CbSource->currentIndex() == SourcePoll)
         return &m_pollRings[size_t(channel)];
-    for (size_t i = 0; i < m_captureAddresses.size(); ++i)
-        if (m_captureAddresses[i] == m_channels.at(channel).address)
-            return &m_captureRings[i];
-    return nullptr;
+    return captureRing(m_channels.at(channel).address);
 }
 
 void ScopeWindow::redraw()
@@ -519,6 +745,7 @@ void ScopeWindow::redraw()
         followNewest();
     if (CheckAutoscale->isChecked())
         rescaleValues();
+    showCursorPair();
     ScopePlot->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -526,9 +753,15 @@ void ScopeWindow::fillGraph(int channel, const SampleRing &ring, int from)
 {
     const double scale = m_channels.at(channel).scale;
     QVector<QCPGraphData> points;
-    points.reserve(ring.size() - from);
-    for (int i = from; i < ring.size(); ++i)
-        points.append(QCPGraphData(ring.at(i).timeMs / 1000, double(ring.at(i).value) * scale));
+    points.reserve(ring.size() - from + 1);
+    for (int i = from; i < ring.size(); ++i) {
+        const ScopeSample &sample = ring.at(i);
+        // A point without a value breaks the line where the poll stood still.
+        if (i > 0 && !SamplesJoined(ring.at(i - 1).timeMs, sample.timeMs))
+            points.append(QCPGraphData((ring.at(i - 1).timeMs + sample.timeMs) / 2000,
+                                       std::numeric_limits<double>::quiet_NaN()));
+        points.append(QCPGraphData(sample.timeMs / 1000, double(sample.value) * scale));
+    }
     const QSharedPointer<QCPGraphDataContainer> data = m_graphs[size_t(channel)]->data();
     data->add(points, true);
     // What the ring has dropped leaves the chart too.
@@ -558,26 +791,28 @@ void ScopeWindow::followNewest()
 
 void ScopeWindow::rescaleValues()
 {
-    QCPRange fit;
-    bool found = false;
-    for (QCPGraph *graph : m_graphs) {
-        if (!graph->visible())
+    for (QCPAxis *axis : {ScopePlot->yAxis, ScopePlot->yAxis2}) {
+        QCPRange fit;
+        bool found = false;
+        for (QCPGraph *graph : m_graphs) {
+            if (!graph->visible() || graph->valueAxis() != axis)
+                continue;
+            bool has = false;
+            const QCPRange range = graph->getValueRange(has, QCP::sdBoth, ScopePlot->xAxis->range());
+            if (!has)
+                continue;
+            if (found)
+                fit.expand(range);
+            else
+                fit = range;
+            found = true;
+        }
+        if (!found)
             continue;
-        bool has = false;
-        const QCPRange range = graph->getValueRange(has, QCP::sdBoth, ScopePlot->xAxis->range());
-        if (!has)
-            continue;
-        if (found)
-            fit.expand(range);
-        else
-            fit = range;
-        found = true;
+        // A margin so that a line at the extremes stays clear of the frame; a flat line gets a band.
+        const double margin = fit.size() > 0 ? fit.size() * 0.05 : std::max(1.0, std::abs(fit.lower) * 0.05);
+        axis->setRange(fit.lower - margin, fit.upper + margin);
     }
-    if (!found)
-        return;
-    // A margin so that a line at the extremes stays clear of the frame; a flat line gets a band.
-    const double margin = fit.size() > 0 ? fit.size() * 0.05 : std::max(1.0, std::abs(fit.lower) * 0.05);
-    ScopePlot->yAxis->setRange(fit.lower - margin, fit.upper + margin);
 }
 
 void ScopeWindow::showEvent(QShowEvent *event)

@@ -4,8 +4,10 @@
 #include "widgets/FloatSpinText.h"
 #include "widgets/IntegerText.h"
 
+#include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -15,6 +17,13 @@ const QString ReopenKey = QStringLiteral("connection/reopenWithoutAsking");
 const QString RamFolderKey = QStringLiteral("ram/folder");
 const QString PositionKey = QStringLiteral("window/position");
 const QString CalculatorKey = QStringLiteral("calculator/");
+const QString ScopeChannelKey = QStringLiteral("scope/channel%1");
+const QString CaptureSecondsKey = QStringLiteral("scope/captureSeconds");
+const QString StepBandKey = QStringLiteral("scope/stepBand");
+const QString HidePollKey = QStringLiteral("linkLog/hidePoll");
+const QString LogRegisterKey = QStringLiteral("linkLog/register");
+// More channels than registers are none the scope could have stored.
+constexpr int MostScopeChannels = 256;
 
 // Settings are kept as texts, so that what a user edits in the file reads the same way.
 QString flag(bool on)
@@ -29,6 +38,62 @@ std::optional<bool> readFlag(const QString &text)
     if (text == QLatin1String("false"))
         return false;
     return std::nullopt;
+}
+
+std::optional<double> readNumber(const QString &text)
+{
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
+QString shortestText(double number)
+{
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+}
+
+std::optional<bool> readChoice(const QString &text, const char *yes, const char *no)
+{
+    if (text == QLatin1String(yes))
+        return true;
+    if (text == QLatin1String(no))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<uint32_t> readColour(const QString &text)
+{
+    if (text.size() != 7 || !text.startsWith(QLatin1Char('#')))
+        return std::nullopt;
+    bool ok = false;
+    const uint32_t rgb = text.mid(1).toUInt(&ok, 16);
+    return ok ? std::optional<uint32_t>(rgb) : std::nullopt;
+}
+
+// "X_ACTUAL, shown, #1f77b4, 1, left"; a part that is missing or unreadable is none.
+std::optional<ScopeChannelSetting> readChannel(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    const auto part = [&parts](int i) { return i < parts.size() ? parts[i].trimmed() : QString(); };
+    if (part(0).isEmpty())
+        return std::nullopt;
+    ScopeChannelSetting channel;
+    channel.name = part(0);
+    channel.shown = readChoice(part(1), "shown", "hidden");
+    channel.rgb = readColour(part(2));
+    if (const std::optional<double> scale = readNumber(part(3)); scale && *scale != 0)
+        channel.scale = scale;
+    channel.rightAxis = readChoice(part(4), "right", "left");
+    return channel;
+}
+
+QString channelText(const ScopeChannelSetting &channel)
+{
+    return QStringLiteral("%1, %2, #%3, %4, %5")
+        .arg(channel.name, channel.shown.value_or(false) ? QStringLiteral("shown") : QStringLiteral("hidden"))
+        .arg(channel.rgb.value_or(0), 6, 16, QLatin1Char('0'))
+        .arg(shortestText(channel.scale.value_or(1)),
+             channel.rightAxis.value_or(false) ? QStringLiteral("right") : QStringLiteral("left"));
 }
 
 // A field's text when it reads as a number, else empty.
@@ -169,4 +234,36 @@ void RememberedSettings::setCalculator(const CalculatorFields &fields)
     store(CalculatorKey + QStringLiteral("scale"), fields.scale);
     store(CalculatorKey + QStringLiteral("offset"), fields.offset);
     store(CalculatorKey + QStringLiteral("expression"), fields.expression);
+}
+
+ScopeSettings RememberedSettings::scope() const
+{
+    ScopeSettings scope;
+    for (int k = 1; k <= MostScopeChannels && m_settings.contains(ScopeChannelKey.arg(k)); ++k)
+        if (const std::optional<ScopeChannelSetting> channel = readChannel(text(ScopeChannelKey.arg(k))))
+            scope.channels.push_back(*channel);
+    scope.captureSeconds = readNumber(text(CaptureSecondsKey));
+    scope.stepBandPercent = readNumber(text(StepBandKey));
+    return scope;
+}
+
+void RememberedSettings::setScope(const ScopeSettings &scope)
+{
+    for (size_t k = 0; k < scope.channels.size(); ++k)
+        store(ScopeChannelKey.arg(k + 1), channelText(scope.channels[k]));
+    if (scope.captureSeconds)
+        store(CaptureSecondsKey, shortestText(*scope.captureSeconds));
+    if (scope.stepBandPercent)
+        store(StepBandKey, shortestText(*scope.stepBandPercent));
+}
+
+LinkLogSettings RememberedSettings::linkLog() const
+{
+    return {readFlag(text(HidePollKey)).value_or(false), text(LogRegisterKey).trimmed()};
+}
+
+void RememberedSettings::setLinkLog(const LinkLogSettings &log)
+{
+    store(HidePollKey, flag(log.hidePoll));
+    store(LogRegisterKey, log.registerName);
 }

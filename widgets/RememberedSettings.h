@@ -1,6 +1,7 @@
 // What the program remembers between runs: the last port opened, the folder of the last RAM
-// file, the waveform calculator's fields, the main window's position, and whether a board that
-// comes back is reopened without asking. Kept in a QSettings store (the platform's usual place
+// file, the waveform calculator's fields, the main window's position, whether a board that
+// comes back is reopened without asking, the scope's channels and capture, and the link log's
+// filters. Kept in a QSettings store (the platform's usual place
 // for the program; tests hand in a file of their own). A value that cannot be read is the
 // default, silently; a value is written only when it differs from what is stored.
 #pragma once
@@ -9,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 class QSettings;
 
@@ -38,6 +41,33 @@ struct CalculatorFields {
     bool operator==(const CalculatorFields &) const = default;
 };
 
+// A scope channel as remembered: the register's name as read, and each part that could be read
+// (none: the channel's default).
+struct ScopeChannelSetting {
+    QString name;
+    std::optional<bool> shown;
+    std::optional<uint32_t> rgb; // 0xRRGGBB
+    std::optional<double> scale; // a finite number other than 0
+    std::optional<bool> rightAxis;
+
+    bool operator==(const ScopeChannelSetting &) const = default;
+};
+
+struct ScopeSettings {
+    std::vector<ScopeChannelSetting> channels; // in the channel list's order; none: the defaults
+    std::optional<double> captureSeconds;      // a finite number; the scope judges its range
+    std::optional<double> stepBandPercent;     // likewise
+
+    bool operator==(const ScopeSettings &) const = default;
+};
+
+struct LinkLogSettings {
+    bool hidePoll = false;
+    QString registerName; // the one register shown; empty: all
+
+    bool operator==(const LinkLogSettings &) const = default;
+};
+
 class RememberedSettings {
 public:
     explicit RememberedSettings(QSettings &settings);
@@ -54,6 +84,13 @@ public:
     // comes back empty, for the field's default.
     std::optional<CalculatorFields> calculator() const;
     void setCalculator(const CalculatorFields &fields);
+    // The scope's channels, as "scope/channel1" = "X_ACTUAL, shown, #1f77b4, 1, left" and on, and
+    // its capture; what was never stored is none.
+    ScopeSettings scope() const;
+    // A channel's part that is none is written as its default (hidden, black, 1, left).
+    void setScope(const ScopeSettings &scope);
+    LinkLogSettings linkLog() const;
+    void setLinkLog(const LinkLogSettings &log);
 
 private:
     void store(const QString &key, const QString &value);

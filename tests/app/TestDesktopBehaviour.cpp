@@ -4,8 +4,10 @@
 #include "ModalHelper.h"
 #include "app/Eval836Main.h"
 #include "calc/Eval836Calculate.h"
+#include "link/PortNames.h"
 #include "widgets/IntSpinEdit.h"
 #include "widgets/KRVLMsgBox.h"
+#include "widgets/RememberedSettings.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -127,4 +129,24 @@ void TestDesktopBehaviour::settingsCarryOverToTheNextRun()
     rig.form.BtnRAMCalculateClick();
     QCOMPARE(rig.form.calculator()->EditExpression->text(), QStringLiteral("4095*x/8191"));
     QCOMPARE(rig.form.calculator()->EditOffset->Value(), -7);
+}
+
+void TestDesktopBehaviour::simulatorWinsOverTheRememberedPort()
+{
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("krv836-eval.conf")), QSettings::IniFormat);
+    RememberedSettings(settings).setLastPort(QStringLiteral("ttyS0"));
+    const QString simulator = SimulatorPortItem(QStringLiteral("/dev/pts/7"));
+    const QStringList discovered{QStringLiteral("ttyS0"), Other};
+
+    FakePort plainPort;
+    TFormEval836Main plain(&plainPort, nullptr, [&discovered] { return discovered; });
+    plain.rememberIn(settings);
+    QCOMPARE(plain.CbComPort->currentText(), QStringLiteral("ttyS0"));
+
+    // Started with --simulate: the simulator is listed last and stays selected.
+    FakePort simulatedPort;
+    TFormEval836Main simulated(&simulatedPort, nullptr, [&] { return discovered + QStringList{simulator}; });
+    simulated.rememberIn(settings);
+    QCOMPARE(simulated.CbComPort->currentText(), simulator);
 }

@@ -130,4 +130,16 @@ private slots:
     void portListFollowsDevices();
     void lostBoardIsOfferedBack();
     void settingsCarryOverToTheNextRun();
+    void simulatorWinsOverTheRememberedPort();
+};
+
+// The register profile window opened from " Tools ", against the simulated board; and the
+// program's --version.
+class TestProfileWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void saveReadsTheBoardIntoAProfile();
+    void loadRefusesMotionUnlessAllowed_data();
+    void loadRefusesMotionUnlessAllowed();
+    void programVersionNeedsNoDisplay();
 };

@@ -7,5 +7,5 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     return runTestClasses<TestEval836Main, TestMainWindowLink, TestBoardIntegration, TestRamPage,
-                          TestCalculatorWindow, TestPollDisplays, TestSerialSettings, TestDesktopBehaviour>(argc, argv);
+                          TestCalculatorWindow, TestPollDisplays, TestSerialSettings, TestDesktopBehaviour, TestProfileWindow>(argc, argv);
 }

@@ -7,8 +7,10 @@
 #include "files/FileKind.h"
 #include "ram/RamFile.h"
 #include "ram/RamTable.h"
+#include "registers/MotionRegisters.h"
 #include "registers/RegisterMap.h"
 #include "sim/PtyBoardServer.h"
+#include "tools/ProgramVersion.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -149,6 +151,9 @@ void TestCtlCommands::getAndSetRoundTrip()
     QCOMPARE(x.value(QStringLiteral("value")).toInteger(), -100);
     QCOMPARE(x.value(QStringLiteral("raw")).toString(), QStringLiteral("0xFFFFFF9C"));
 
+    get = runCtl(board, {QStringLiteral("get"), QStringLiteral("9")}); // a decimal address
+    QCOMPARE(get.out, QStringLiteral("X_TARGET = -100 (0xFFFFFF9C)\n"));
+
     const CtlResult version = runCtl(board, {QStringLiteral("version")});
     QCOMPARE(version.out, QStringLiteral("KRV836 V1.05\n"));
 }
@@ -191,6 +196,22 @@ void TestCtlCommands::badInputSendsNothing_data()
     QTest::newRow("unknown option") << QStringList{"get", "--fast", "X_ACTUAL"} << QByteArray() << 1 << "Unknown option 'fast'.";
     QTest::newRow("bad count") << QStringList{"watch", "--count", "0"} << QByteArray() << 1
                                << "--count: \"0\" is not a whole number in 1..2147483647";
+    QTest::newRow("register file that moves the motor")
+        << QStringList{"apply", "FILE"} << QByteArray("V_MAX = 1000\nX_TARGET = 2\n") << 1
+        << "FILE: nothing sent (--allow-motion writes the lines that move the motor, last)";
+    QTest::newRow("wait for a bit that is none")
+        << QStringList{"wait", "--until", "STATUS:Moving"} << QByteArray() << 1
+        << "--until \"STATUS:Moving\": STATUS has no bit \"Moving\" (its bits: Target pos. reached, Target vel. "
+           "reached, Velocity is zero, ENC_WARNDIST exceeded)";
+    QTest::newRow("wait for no condition") << QStringList{"wait", "--until", "X_ACTUAL"} << QByteArray() << 1
+                                           << "--until \"X_ACTUAL\": not REG:BIT";
+    QTest::newRow("wait without a condition") << QStringList{"wait", "--timeout", "1"} << QByteArray() << 1
+                                              << "usage: krv836ctl wait --until CONDITION";
+    QTest::newRow("wait with a time-out that is none")
+        << QStringList{"wait", "--until", "X_ACTUAL==0", "--timeout", "ten"} << QByteArray() << 1
+        << "--timeout: \"ten\" is not a time in seconds";
+    QTest::newRow("time-out without waiting") << QStringList{"set", "--timeout", "5", "V_MAX=1"} << QByteArray() << 1
+                                              << "--timeout goes with --wait-target";
 }
 
 void TestCtlCommands::badInputSendsNothing()
@@ -216,16 +237,22 @@ void TestCtlCommands::boardFailures_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("dropEvery"); // the first request of every run is a read of the chip version
-    QTest::addColumn<QString>("error");
-    QTest::newRow("read") << QStringList{"get", "X_ACTUAL"} << QByteArray() << 2 << "read of X_ACTUAL: no reply within 1000 ms";
+    QTest::addColumn<QString>("error"); // DEVICE stands for the board's port
+    QTest::newRow("read") << QStringList{"get", "X_ACTUAL"} << QByteArray() << 2
+                          << "read of X_ACTUAL: no reply within 1000 ms on DEVICE";
     QTest::newRow("write") << QStringList{"set", "V_MAX=7", "X_TARGET=5"} << QByteArray() << 3
-                           << "write of X_TARGET: no reply within 1000 ms";
-    QTest::newRow("register file") << QStringList{"apply", "FILE"} << QByteArray("V_MAX = 1\n\nX_TARGET = 2\n") << 3
-                                   << "FILE: line 3: write of X_TARGET: no reply within 1000 ms; the lines before it were written";
+                           << "write of X_TARGET: no reply within 1000 ms on DEVICE";
+    // The line that moves the motor goes last: it is the fourth request.
+    QTest::newRow("register file") << QStringList{"apply", "--allow-motion", "FILE"}
+                                   << QByteArray("X_TARGET = 2\nV_MAX = 1\n\nA_MAX = 3\n") << 4
+                                   << "FILE: line 1: write of X_TARGET: no reply within 1000 ms on DEVICE; lines 2, 4 "
+                                      "were written before it";
     QTest::newRow("RAM write") << QStringList{"ram", "write", "FILE"} << rampRamFile() << 100
-                               << "RAM write failed at exchange 99 of 8192: no reply within 1000 ms; entries 0..97 were written";
+                               << "RAM write failed at exchange 99 of 8192: no reply within 1000 ms on DEVICE; entries "
+                                  "0..97 were written";
     QTest::newRow("RAM read") << QStringList{"ram", "read", "FILE"} << QByteArray() << 50
-                              << "RAM read failed in entries 0..255 of 8192: no reply within 1000 ms; FILE was not written";
+                              << "RAM read failed in entries 0..255 of 8192: no reply within 1000 ms on DEVICE; FILE was "
+                                 "not written";
 }
 
 void TestCtlCommands::boardFailures()
@@ -241,7 +268,8 @@ void TestCtlCommands::boardFailures()
     board.dropEvery(dropEvery);
     const CtlResult result = runCtl(board, args);
     QCOMPARE(result.exitCode, 2);
-    QCOMPARE(result.err, QStringLiteral("krv836ctl: ") + QString(error).replace(QStringLiteral("FILE"), path) + QLatin1Char('\n'));
+    error.replace(QStringLiteral("FILE"), path).replace(QStringLiteral("DEVICE"), board.devicePath());
+    QCOMPARE(result.err, QStringLiteral("krv836ctl: ") + error + QLatin1Char('\n'));
     QCOMPARE(QFile::exists(path), !file.isEmpty()); // a failed read writes no file
 }
 
@@ -382,6 +410,12 @@ void TestCtlCommands::dumpThenApplyRestores()
     const CtlResult dump = runCtl(board, {QStringLiteral("dump"), path});
     QVERIFY2(dump.exitCode == 0, qPrintable(dump.err));
     QVERIFY(readAll(path).contains("\nENC_MODE = 0x2001\n"));
+    QVERIFY(readAll(path).contains("\n# X_TARGET = 0  # moves the motor: position mode runs to it\n"));
+    // The motor stands elsewhere now: applying the dump must neither move it nor its counter.
+    board.withModel([](BoardModel &model) {
+        model.setReg(Reg::X_TARGET, 777);
+        model.setReg(Reg::X_ACTUAL, 777);
+    });
     QCOMPARE(runCtl(board, {QStringLiteral("set"), QStringLiteral("V_MAX=1"), QStringLiteral("ENC_MODE=0"),
                             QStringLiteral("VENC_US_CONST=0")})
                  .exitCode,
@@ -392,6 +426,8 @@ void TestCtlCommands::dumpThenApplyRestores()
     QCOMPARE(modelReg(board, Reg::V_MAX), 123456u);
     QCOMPARE(modelReg(board, Reg::ENC_MODE), 0x2001u);
     QCOMPARE(modelReg(board, Reg::VENC_US_CONST), uint32_t(-7));
+    QCOMPARE(modelReg(board, Reg::X_TARGET), 777u);
+    QCOMPARE(modelReg(board, Reg::X_ACTUAL), 777u);
 }
 
 // Output that cannot be written ends the command with exit status 3 and the system's reason,
@@ -572,4 +608,198 @@ void TestCtlCommands::settingsFileThatIsNoFileIsPassedBy()
              QStringLiteral("krv836ctl: the settings file %1 is a FIFO, not a regular file: it is ignored\n").arg(settings));
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(KindOfFile(settings), FileKind::Fifo);
+}
+
+// A register file that sets a register whose write moves the motor is refused whole, naming its
+// lines, unless --allow-motion; then those lines are written after the others.
+void TestCtlCommands::applyWritesMotionOnlyWhenAllowed_data()
+{
+    QTest::addColumn<bool>("allowMotion");
+    QTest::newRow("refused") << false;
+    QTest::newRow("allowed") << true;
+}
+
+void TestCtlCommands::applyWritesMotionOnlyWhenAllowed()
+{
+    QFETCH(bool, allowMotion);
+    START_BOARD(board);
+    board.withModel([](BoardModel &model) {
+        model.setReg(Reg::X_TARGET, 55);
+        model.setReg(Reg::X_ACTUAL, 55);
+    });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("move.reg"));
+    writeFile(path, "V_MAX = 4321\nX_ACTUAL = 10\n# the move\nX_TARGET = 10\n");
+
+    QStringList args{QStringLiteral("apply"), path};
+    if (allowMotion)
+        args.insert(1, QStringLiteral("--allow-motion"));
+    const CtlResult result = runCtl(board, args);
+    if (!allowMotion) {
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err,
+                 QStringLiteral("krv836ctl: %1: line 2: X_ACTUAL moves the motor: %2\n"
+                                "krv836ctl: %1: line 4: X_TARGET moves the motor: position mode runs to it\n"
+                                "krv836ctl: %1: nothing sent (--allow-motion writes the lines that move the motor, last)\n")
+                     .arg(path, MotionReason(RegisterAt(Reg::X_ACTUAL))));
+        QCOMPARE(board.framesServed(), 0u);
+        QCOMPARE(modelReg(board, Reg::X_ACTUAL), 55u);
+        return;
+    }
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(modelReg(board, Reg::V_MAX), 4321u);
+    QCOMPARE(modelReg(board, Reg::X_TARGET), 10u);
+    QCOMPARE(modelReg(board, Reg::X_ACTUAL), 10u);
+}
+
+// wait reads until its conditions hold: it is still reading while they do not, and ends with
+// status 0 once a move has made them true (whether the board's motor jumps or ramps).
+void TestCtlCommands::waitSeesTheConditionBecomeTrue_data()
+{
+    QTest::addColumn<QStringList>("conditions");
+    QTest::newRow("status bit") << QStringList{"STATUS:Target pos. reached"};
+    QTest::newRow("status bit in any letter case") << QStringList{"status:target POS. reached"};
+    QTest::newRow("two registers") << QStringList{"X_ACTUAL==X_TARGET"};
+    QTest::newRow("decimal address and a number") << QStringList{"1>=300"};
+    QTest::newRow("all of several") << QStringList{"0x0B:Velocity is zero", "X_ACTUAL==300"};
+}
+
+void TestCtlCommands::waitSeesTheConditionBecomeTrue()
+{
+    QFETCH(QStringList, conditions);
+    START_BOARD(board);
+    board.withModel([](BoardModel &model) {
+        model.setReg(Reg::V_MAX, 0); // the target is set, but the motor may not move yet
+        model.setReg(Reg::X_TARGET, 300);
+    });
+    QStringList args{QStringLiteral("--port"), board.devicePath(), QStringLiteral("wait"), QStringLiteral("--timeout"),
+                     QStringLiteral("30")};
+    for (const QString &condition : conditions)
+        args << QStringLiteral("--until") << condition;
+    QProcess process;
+    process.start(ctlProgram(), args);
+    QTRY_VERIFY_WITH_TIMEOUT(board.framesServed() > 20, 10000);
+    QCOMPARE(process.state(), QProcess::Running);
+
+    board.withModel([](BoardModel &model) { model.setReg(Reg::V_MAX, 100000); });
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(modelReg(board, Reg::X_ACTUAL), 300u);
+}
+
+// A condition that does not hold within the time-out ends with status 4, the values last read.
+void TestCtlCommands::waitTimesOut()
+{
+    START_BOARD(board);
+    board.withModel([](BoardModel &model) { model.setReg(Reg::X_TARGET, 300); }); // V_MAX 0: no move
+    const CtlResult result = runCtl(board, {QStringLiteral("wait"), QStringLiteral("--until"), QStringLiteral("X_ACTUAL==X_TARGET"),
+                                            QStringLiteral("--timeout"), QStringLiteral("0.3")});
+    QCOMPARE(result.exitCode, 4);
+    QCOMPARE(result.err, QStringLiteral("krv836ctl: X_ACTUAL==X_TARGET did not hold within 0.3 s; last read: X_ACTUAL = "
+                                        "0, X_TARGET = 300\n"));
+}
+
+// set --wait-target returns when the ramp has reached its target, or with status 4 at the time-out.
+void TestCtlCommands::setWaitsForTheTarget_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<qint64>("position"); // X_ACTUAL when it returned; -1: any
+    QTest::newRow("to a position, 500 ms away") << QStringList{"V_MAX=20000", "X_TARGET=10000"} << 0 << QString() << qint64(10000);
+    QTest::newRow("to a velocity") << QStringList{"MODE=2", "V_MAX=5000", "V_TARGET=5000"} << 0 << QString() << qint64(-1);
+    QTest::newRow("never there") << QStringList{"--timeout", "0.2", "X_TARGET=100"} << 4
+                                 << "krv836ctl: STATUS:Target pos. reached did not hold within 0.2 s; last read: STATUS = "
+                                    "Velocity is zero\n"
+                                 << qint64(0);
+}
+
+void TestCtlCommands::setWaitsForTheTarget()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    QFETCH(qint64, position);
+    START_BOARD(board);
+    const CtlResult result = runCtl(board, QStringList{QStringLiteral("set"), QStringLiteral("--wait-target")} + args);
+    QCOMPARE(result.err, error);
+    QCOMPARE(result.exitCode, exitCode);
+    if (position >= 0)
+        QCOMPARE(qint64(modelReg(board, Reg::X_ACTUAL)), position);
+}
+
+// Without --port the port comes from KRV836_PORT, else from a recognised board; where there is
+// none, nothing is tried and the ports found are named.
+void TestCtlCommands::portFromEnvironmentOrBoard_data()
+{
+    QTest::addColumn<QString>("environment"); // KRV836_PORT; <board> for the board's port
+    QTest::addColumn<bool>("portOption");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output"); // the start of stdout, or of stderr after "krv836ctl: "
+    QTest::newRow("KRV836_PORT") << "<board>" << false << 0 << "KRV836 V1.05";
+    QTest::newRow("--port before KRV836_PORT") << "/dev/krv836-none" << true << 0 << "KRV836 V1.05";
+    QTest::newRow("neither, and no board recognised") << QString() << false << 2 << "no ";
+}
+
+void TestCtlCommands::portFromEnvironmentOrBoard()
+{
+    QFETCH(QString, environment);
+    QFETCH(bool, portOption);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    START_BOARD(board);
+    QTemporaryDir config; // no settings naming other board IDs
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.remove(QStringLiteral("KRV836_PORT"));
+    if (!environment.isEmpty())
+        env.insert(QStringLiteral("KRV836_PORT"), QString(environment).replace(QStringLiteral("<board>"), board.devicePath()));
+    QStringList args{QStringLiteral("version")};
+    if (portOption)
+        args = QStringList{QStringLiteral("--port"), board.devicePath()} + args;
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(ctlProgram(), args);
+    QVERIFY(process.waitForFinished(10000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), exitCode);
+    if (exitCode == 0) {
+        QVERIFY2(out.startsWith(output), qPrintable(err));
+        return;
+    }
+    QVERIFY2(err.startsWith(QStringLiteral("krv836ctl: ") + output), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("; name the board's port with --port DEVICE or KRV836_PORT")), qPrintable(err));
+    QCOMPARE(board.framesServed(), 0u);
+}
+
+void TestCtlCommands::programVersion()
+{
+    QProcess process;
+    process.start(ctlProgram(), {QStringLiteral("--version")});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), QStringLiteral("krv836ctl %1\n").arg(QLatin1String(ProgramVersion)));
+}
+
+// JSON gives the registers in the order asked, as a script expects them.
+void TestCtlCommands::jsonKeepsTheOrderAsked()
+{
+    START_BOARD(board);
+    const QStringList asked{QStringLiteral("X_TARGET"), QStringLiteral("V_MAX"), QStringLiteral("MODE"), QStringLiteral("A_MAX")};
+    const CtlResult get = runCtl(board, QStringList{QStringLiteral("get"), QStringLiteral("--json")} + asked);
+    QVERIFY2(get.exitCode == 0, qPrintable(get.err));
+    QStringList names;
+    for (const QJsonValue &value : QJsonDocument::fromJson(get.out.toUtf8()).array())
+        names << value.toObject().value(QStringLiteral("name")).toString();
+    QCOMPARE(names, asked);
+
+    const CtlResult watch = runCtl(board, QStringList{QStringLiteral("watch"), QStringLiteral("--json"),
+                                                      QStringLiteral("--count"), QStringLiteral("1")} + asked);
+    QVERIFY2(watch.exitCode == 0, qPrintable(watch.err));
+    QStringList keys;
+    for (const QRegularExpressionMatch &key : QRegularExpression(QStringLiteral("\"(\\w+)\":")).globalMatch(watch.out))
+        keys << key.captured(1);
+    QCOMPARE(keys, QStringList{QStringLiteral("time_ms")} + asked);
 }

@@ -1,6 +1,7 @@
 #include "Tests.h"
 
 #include "ctl/HarmonicsOption.h"
+#include "ctl/WaitCondition.h"
 #include "ctl/WatchOutput.h"
 #include "files/FileKind.h"
 #include "widgets/RememberedSettings.h"
@@ -114,4 +115,55 @@ void TestCtlParts::irregularSettingsFilesArePassedBy()
         settings.setValue(QStringLiteral("connection/lastPort"), QStringLiteral("ttyACM0"));
     }
     QCOMPARE(KindOfFile(userFile), FileKind::Fifo);
+}
+
+// Conditions of wait, read and tested against words of the registers they name, in the order
+// they name them.
+void TestCtlParts::waitConditions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<quint32>>("words");
+    QTest::addColumn<int>("holds"); // -1: refused
+    QTest::addColumn<QString>("error");
+    QTest::newRow("status bit set") << "STATUS:Target pos. reached" << QList<quint32>{5} << 1 << QString();
+    QTest::newRow("status bit clear") << "STATUS:Target pos. reached" << QList<quint32>{4} << 0 << QString();
+    QTest::newRow("caption in any case, blanks") << " status : velocity IS zero " << QList<quint32>{4} << 1 << QString();
+    QTest::newRow("bit wanted clear") << "STATUS:!Velocity is zero" << QList<quint32>{1} << 1 << QString();
+    QTest::newRow("caption after BIT n") << "INTERRUPT_FLAG:X_COMPARE reached" << QList<quint32>{0x80} << 1 << QString();
+    QTest::newRow("whole caption") << "0x62:BIT 7: X_COMPARE reached" << QList<quint32>{0x7F} << 0 << QString();
+    QTest::newRow("two registers equal") << "X_ACTUAL==X_TARGET" << QList<quint32>{quint32(-5), quint32(-5)} << 1 << QString();
+    QTest::newRow("signed as get shows it") << "V_ACTUAL<0" << QList<quint32>{quint32(-10)} << 1 << QString();
+    QTest::newRow("narrow register sign-extended") << "PID_E>=-1" << QList<quint32>{0x1FFFFFF} << 1 << QString();
+    QTest::newRow("hex address and number") << "0x01 >= 0x10" << QList<quint32>{16} << 1 << QString();
+    QTest::newRow("a number on the right is no address") << "1!=9" << QList<quint32>{9} << 0 << QString();
+    QTest::newRow("greater") << "X_ACTUAL>X_TARGET" << QList<quint32>{3, 3} << 0 << QString();
+    QTest::newRow("no such register") << "X_ACTUAL==Y" << QList<quint32>{} << -1 << "\"X_ACTUAL==Y\": no register named \"Y\"";
+    QTest::newRow("not readable") << "AMAX_DMAX==1" << QList<quint32>{} << -1
+                                  << "\"AMAX_DMAX==1\": AMAX_DMAX has no read address; read A_MAX and D_MAX";
+    QTest::newRow("no bits to name") << "V_MAX:FAST" << QList<quint32>{} << -1
+                                     << "\"V_MAX:FAST\": V_MAX has no bits with captions; compare its value (V_MAX==VALUE)";
+    QTest::newRow("caption of two bits") << "CURRENT_CTRL:MD" << QList<quint32>{} << -1
+                                         << "\"CURRENT_CTRL:MD\": \"MD\" names more than one bit of CURRENT_CTRL";
+    QTest::newRow("not a number") << "X_ACTUAL==1.5" << QList<quint32>{} << -1
+                                  << "\"X_ACTUAL==1.5\": \"1.5\" is neither a register name nor a 32-bit number (decimal, "
+                                     "0x hex or 0b binary)";
+}
+
+void TestCtlParts::waitConditions()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<quint32>, words);
+    QFETCH(int, holds);
+    QFETCH(QString, error);
+    const WaitConditionRead read = ReadWaitCondition(text);
+    QCOMPARE(read.error, error);
+    QCOMPARE(read.condition.has_value(), holds >= 0);
+    if (!read.condition)
+        return;
+    const std::vector<const RegisterInfo *> registers = read.condition->registers();
+    QCOMPARE(qsizetype(registers.size()), words.size());
+    std::map<uint8_t, uint32_t> byAddress;
+    for (size_t i = 0; i < registers.size(); ++i)
+        byAddress[registers[i]->address] = words[qsizetype(i)];
+    QCOMPARE(read.condition->holds(byAddress), holds == 1);
 }

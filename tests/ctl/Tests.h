@@ -30,6 +30,17 @@ private slots:
     void interruptStopsRamTransfer();
     void binaryRegisterFileIsQuotedEscaped();
     void settingsFileThatIsNoFileIsPassedBy();
+    void applyWritesMotionOnlyWhenAllowed_data();
+    void applyWritesMotionOnlyWhenAllowed();
+    void waitSeesTheConditionBecomeTrue_data();
+    void waitSeesTheConditionBecomeTrue();
+    void waitTimesOut();
+    void setWaitsForTheTarget_data();
+    void setWaitsForTheTarget();
+    void portFromEnvironmentOrBoard_data();
+    void portFromEnvironmentOrBoard();
+    void programVersion();
+    void jsonKeepsTheOrderAsked();
 };
 
 // The parts of krv836ctl that need no board.
@@ -40,4 +51,6 @@ private slots:
     void harmonicsTerms_data();
     void harmonicsTerms();
     void irregularSettingsFilesArePassedBy();
+    void waitConditions_data();
+    void waitConditions();
 };

@@ -1,5 +1,6 @@
 #include "Tests.h"
 
+#include "registers/MotionRegisters.h"
 #include "registers/RegisterFile.h"
 #include "registers/RegisterText.h"
 
@@ -133,7 +134,76 @@ void TestRegisterText::dumpIsTakenBackByApply()
     std::vector<std::pair<uint8_t, int32_t>> writes;
     for (const RegisterFileLine &line : back.writes)
         writes.emplace_back(line.reg->address, line.value);
-    const std::vector<std::pair<uint8_t, int32_t>> expected{
-        {Reg::MODE, 0x112}, {Reg::X_ACTUAL, -7}, {Reg::VENC_US_CONST, -2048}, {Reg::INTERRUPT_MASK, 0x81}};
+    const std::vector<std::pair<uint8_t, int32_t>> expected{{Reg::VENC_US_CONST, -2048}, {Reg::INTERRUPT_MASK, 0x81}};
     QCOMPARE(writes, expected);
+
+    // The rest stands in comments that name the register, its value and why.
+    QStringList commented;
+    for (const RegisterFileComment &comment : back.commented)
+        commented << QStringLiteral("%1 = %2: %3").arg(ReadName(*comment.reg), comment.value, comment.reason);
+    QCOMPARE(commented,
+             (QStringList{QStringLiteral("MODE = 0x112: moves the motor: ") + MotionReason(*reg(Reg::MODE)),
+                          QStringLiteral("X_ACTUAL = -7: moves the motor: ") + MotionReason(*reg(Reg::X_ACTUAL)),
+                          QStringLiteral("V_ACTUAL = 30: read-only"), QStringLiteral("PID_ISUM = 5: cleared by any write"),
+                          QStringLiteral("STALL_VALUE = 6: read as STALL_VALUE, written as STALL_THRESH"),
+                          QStringLiteral("BOW_MAX = 99: BOW_MAX: 99 is outside 0..15")}));
+}
+
+// Whatever the board holds, a dump writes no register whose write moves the motor as a line.
+void TestRegisterText::dumpWritesNoMotionLine()
+{
+    std::vector<DumpedRegister> dumped;
+    for (const RegisterInfo *reg : DumpRegisters())
+        dumped.push_back({reg, 5});
+    const RegisterFileContents back = ReadRegisterFile(FormatRegisterDump(dumped, QStringLiteral("test")));
+    QVERIFY(!back.writes.empty());
+    for (const RegisterFileLine &line : back.writes)
+        QVERIFY2(!IsMotionRegister(*line.reg), line.reg->name);
+    int motionComments = 0;
+    for (const RegisterFileComment &comment : back.commented)
+        motionComments += comment.reason.startsWith(QStringLiteral("moves the motor: ")) ? 1 : 0;
+    QCOMPARE(motionComments, int(MotionRegisters().size()));
+    // Every one of them is a register a profile could write, so that allowing motion means something.
+    for (const RegisterInfo *reg : MotionRegisters())
+        QVERIFY2(WhyNotWritable(*reg).isEmpty(), reg->name);
+}
+
+void TestRegisterText::motionLinesRefusedOrWrittenLast_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("allowMotion");
+    QTest::addColumn<QStringList>("written"); // in the order written
+    QTest::addColumn<QStringList>("refused");
+    const QByteArray mixed = "MODE = 0\nX_TARGET = 100\nV_MAX = 5\n# X_ENC = 3\nX_ACTUAL = 0\nA_MAX = 7\nx_target = 200\n";
+    QTest::newRow("configuration only") << QByteArray("V_MAX = 5\nA_MAX = 7\nPOS_LIMIT_L = -9\nX_COMPARE = 1\n") << false
+                                        << QStringList{"V_MAX", "A_MAX", "POS_LIMIT_L", "X_COMPARE"} << QStringList{};
+    QTest::newRow("motion refused, the file whole") << mixed << false << QStringList{}
+                                                    << QStringList{"line 1: MODE moves the motor: " + MotionReason(RegisterAt(Reg::MODE)),
+                                                                   "line 2: X_TARGET moves the motor: position mode runs to it",
+                                                                   "line 5: X_ACTUAL moves the motor: " + MotionReason(RegisterAt(Reg::X_ACTUAL)),
+                                                                   "line 7: X_TARGET moves the motor: position mode runs to it"};
+    // Counters before targets, the ramp mode last; a register given twice keeps its file order.
+    QTest::newRow("motion allowed, after the configuration")
+        << mixed << true << QStringList{"V_MAX", "A_MAX", "X_ACTUAL", "X_TARGET@2", "X_TARGET@7", "MODE"} << QStringList{};
+    QTest::newRow("address of a motion register") << QByteArray("0x09 = 1\n") << false << QStringList{}
+                                                  << QStringList{"line 1: X_TARGET moves the motor: position mode runs to it"};
+}
+
+void TestRegisterText::motionLinesRefusedOrWrittenLast()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, allowMotion);
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, refused);
+    const RegisterFileContents contents = ReadRegisterFile(file);
+    QVERIFY(contents.errors.isEmpty());
+    const ProfileWrites plan = PlanProfileWrites(contents.writes, allowMotion);
+    QStringList order;
+    for (const RegisterFileLine &line : plan.writes) {
+        const QString name = QString::fromLatin1(line.reg->name);
+        order << (written.contains(name) ? name : QStringLiteral("%1@%2").arg(name).arg(line.line));
+    }
+    QCOMPARE(order, written);
+    QCOMPARE(plan.refused, refused);
+    QCOMPARE(plan.allowed(), refused.isEmpty());
 }

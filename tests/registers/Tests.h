@@ -70,4 +70,7 @@ private slots:
     void readValuesAsTheWindowShowsThem();
     void registerFileIsCheckedWhole();
     void dumpIsTakenBackByApply();
+    void dumpWritesNoMotionLine();
+    void motionLinesRefusedOrWrittenLast_data();
+    void motionLinesRefusedOrWrittenLast();
 };

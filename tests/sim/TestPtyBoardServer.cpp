@@ -538,3 +538,31 @@ void TestPtyBoardServer::boardSimToolRefusesABadPeriod()
     QCOMPARE(tool.process.exitCode(), 2);
     QVERIFY(tool.process.readAllStandardError().contains("--stats-every"));
 }
+
+void TestPtyBoardServer::boardSimToolTellsItsVersion()
+{
+    BoardSimTool tool;
+    QVERIFY(tool.start({QStringLiteral("--version")}));
+    QCOMPARE(tool.line(), QStringLiteral("krv836-boardsim " KRV836_VERSION));
+}
+
+void TestPtyBoardServer::boardSimToolStartsWithFaults()
+{
+    BoardSimTool tool;
+    QVERIFY(tool.start({QStringLiteral("--stop-left"), QStringLiteral("--stall")}));
+    SlavePort port(tool.line());
+    const auto exchange = [&port](uint8_t addressByte, uint32_t data = 0) {
+        const QByteArray reply = port.send(request(addressByte, data)) ? port.receive(9) : QByteArray();
+        ReplyFrame frame{};
+        std::copy(reply.begin(), reply.end(), frame.begin());
+        return reply.size() == FrameSize ? ReplyData(frame) : 0xDEADBEEF;
+    };
+    QCOMPARE(exchange(Reg::SWITCH_STATUS), BoardModel::SwitchLeftActive);
+    QCOMPARE(exchange(Reg::DRIVER_STATUS_FLAGS), BoardModel::DriverStall);
+    // Stalled, the motor does not take up a move.
+    exchange(WriteAddressByte(Reg::V_MAX), 100000);
+    exchange(WriteAddressByte(Reg::X_TARGET), 1000);
+    QTest::qWait(100);
+    QCOMPARE(exchange(Reg::X_ACTUAL), 0u);
+    QCOMPARE(exchange(Reg::V_ACTUAL), 0u);
+}

@@ -20,11 +20,36 @@ private slots:
     void motion();
     void slowSpeedsKeepStepFractions();
     void earlierTickMovesNothing();
+    void rampFollowsTheTrapezoid_data();
+    void rampFollowsTheTrapezoid();
+    void targetChangedMidMoveKeepsTheVelocity();
+    void encoderFollowsThroughEncConst_data();
+    void encoderFollowsThroughEncConst();
+    void stopSwitchesStopTheMotor_data();
+    void stopSwitchesStopTheMotor();
+    void stallStopsTheMotorUntilCleared();
+    void holdStopsWithDStop();
+    void motorAtRestStandsStill_data();
+    void motorAtRestStandsStill();
     void ramStartsAsSine();
     void ramWriteMasksValueAndWrapsIndex_data();
     void ramWriteMasksValueAndWrapsIndex();
     void ramReadSequenceReturnsWhatWasWritten();
     void anyNextTelegramCarriesTheDelayedRamAnswer();
+};
+
+// The ramp generator against moves worked out by hand.
+class TestRampGenerator : public QObject {
+    Q_OBJECT
+private slots:
+    void movesFromRest_data();
+    void movesFromRest();
+    void movesFromMotion_data();
+    void movesFromMotion();
+    void velocityRamps_data();
+    void velocityRamps();
+    void stops_data();
+    void stops();
 };
 
 class TestPtyBoardServer : public QObject {
@@ -56,6 +81,8 @@ private slots:
     void boardSimToolReportsIntervalsPeriodically();
     void boardSimToolRefusesABadPeriod_data();
     void boardSimToolRefusesABadPeriod();
+    void boardSimToolTellsItsVersion();
+    void boardSimToolStartsWithFaults();
 
 private:
     PtyBoardServer *m_server = nullptr;

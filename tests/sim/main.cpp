@@ -4,5 +4,5 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return runTestClasses<TestBoardModel, TestPtyBoardServer>(argc, argv);
+    return runTestClasses<TestRampGenerator, TestBoardModel, TestPtyBoardServer>(argc, argv);
 }

@@ -5,7 +5,7 @@
 class TestLinkLog : public QObject {
     Q_OBJECT
 private slots:
-    void ringKeepsNewest();
+    void pollKeptApartFromTheUsersFrames();
     void decodesEntries_data();
     void decodesEntries();
     void filters_data();
@@ -15,4 +15,20 @@ private slots:
     void logsRealLinkOverPseudoTerminal();
     void windowShowsAndFiltersRows();
     void windowSavesRowsShown();
+    void windowKeepsItsFilters();
+    void windowDropsPollRowsFromBetween();
+};
+
+// Recording the link log to a file, and the facts its header tells.
+class TestLinkLogRecording : public QObject {
+    Q_OBJECT
+private slots:
+    void headerTellsTheSession();
+    void recordsEveryFramePastTheRings();
+    void fullDiskKeepsWholeLines();
+    void refusedTargets_data();
+    void refusedTargets();
+    void windowRecordsUntilStopped();
+    void windowSaysWhenTheDiskIsFull();
+    void factsFollowThePoll();
 };

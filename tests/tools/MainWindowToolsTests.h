@@ -9,4 +9,5 @@ private slots:
     void captureOnSendRecordsTheMove();
     void failedCaptureSaysCommunicationError();
     void linkLogRecordsFromItsFirstOpening();
+    void toolsRememberTheirSettings();
 };

@@ -18,6 +18,15 @@ private slots:
     void captureEnds_data();
     void captureEnds();
     void csvRowsPerTimeStamp();
+    void stepFigures_data();
+    void stepFigures();
+    void stepFiguresEdges();
+    void cursorPair();
+    void channelsRemembered();
     void windowDrawsFedSamples();
     void windowCaptureAndExport();
+    void windowBreaksLinesWherePollStoodStill();
+    void windowCursorsShowDifferences();
+    void windowStepOfCaptureOnSend();
+    void windowRemembersItsSettings();
 };

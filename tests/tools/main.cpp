@@ -8,5 +8,5 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return runTestClasses<TestLinkLog, TestScope, TestMainWindowTools>(argc, argv);
+    return runTestClasses<TestLinkLog, TestLinkLogRecording, TestScope, TestMainWindowTools>(argc, argv);
 }

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(ScopeChannelSetting)
+
 namespace {
 
 CalculatorFields someFields()
@@ -22,6 +24,17 @@ CalculatorFields someFields()
     return fields;
 }
 
+ScopeSettings someScope()
+{
+    ScopeSettings scope;
+    scope.channels = {{QStringLiteral("X_ACTUAL"), true, 0x1F77B4, 1, false},
+                      {QStringLiteral("V_ACTUAL"), false, 0xD62728, 0.001, true},
+                      {QStringLiteral("V_MAX"), true, 0x000000, -2.5, false}};
+    scope.captureSeconds = 12.5;
+    scope.stepBandPercent = 0.5;
+    return scope;
+}
+
 } // namespace
 
 void TestRememberedSettings::roundTrip()
@@ -35,6 +48,10 @@ void TestRememberedSettings::roundTrip()
         QVERIFY(!settings.windowPosition());
         QVERIFY(!settings.calculator());
         QVERIFY(!settings.reopenWithoutAsking());
+        QVERIFY(settings.scope() == ScopeSettings{});
+        QVERIFY(settings.linkLog() == LinkLogSettings{});
+        settings.setScope(someScope());
+        settings.setLinkLog({true, QStringLiteral("V_MAX")});
         settings.setLastPort(QStringLiteral("ttyUSB1"));
         settings.setRamFolder(QStringLiteral("/home/bench/waves"));
         settings.setWindowPosition(QPoint(-20, 35));
@@ -48,6 +65,8 @@ void TestRememberedSettings::roundTrip()
     QCOMPARE(settings.windowPosition(), std::optional<QPoint>(QPoint(-20, 35)));
     QVERIFY(settings.reopenWithoutAsking());
     QVERIFY(settings.calculator() == someFields());
+    QVERIFY(settings.scope() == someScope());
+    QVERIFY(settings.linkLog() == (LinkLogSettings{true, QStringLiteral("V_MAX")}));
 }
 
 void TestRememberedSettings::unreadableValuesAreDefaults_data()
@@ -60,6 +79,8 @@ void TestRememberedSettings::unreadableValuesAreDefaults_data()
     QTest::newRow("flag not a flag") << "connection/reopenWithoutAsking" << "yes";
     QTest::newRow("amplitude not a number") << "calculator/a2" << "half";
     QTest::newRow("offset beyond 32 bits") << "calculator/offset" << "4294967296";
+    QTest::newRow("capture length not a number") << "scope/captureSeconds" << "long";
+    QTest::newRow("hide poll not a flag") << "linkLog/hidePoll" << "1";
 }
 
 void TestRememberedSettings::unreadableValuesAreDefaults()
@@ -69,10 +90,14 @@ void TestRememberedSettings::unreadableValuesAreDefaults()
     QTemporaryDir dir;
     QSettings file(dir.filePath(QStringLiteral("s.conf")), QSettings::IniFormat);
     RememberedSettings(file).setCalculator(someFields());
+    RememberedSettings(file).setScope(someScope());
+    RememberedSettings(file).setLinkLog({true, {}});
     file.setValue(key, value);
     const RememberedSettings settings(file);
     QVERIFY(!settings.windowPosition());
     QVERIFY(!settings.reopenWithoutAsking());
+    QCOMPARE(settings.scope().captureSeconds, key == QLatin1String("scope/captureSeconds") ? std::nullopt : std::optional(12.5));
+    QCOMPARE(settings.linkLog().hidePoll, key != QLatin1String("linkLog/hidePoll"));
     const CalculatorFields fields = *settings.calculator();
     QCOMPARE(fields.amplitude[1], key == QLatin1String("calculator/a2") ? QString() : QStringLiteral("0.5"));
     QCOMPARE(fields.offset, key == QLatin1String("calculator/offset") ? QString() : QStringLiteral("-100"));
@@ -87,6 +112,8 @@ void TestRememberedSettings::nothingWrittenWhenNothingChanged()
         RememberedSettings settings(file);
         settings.setLastPort(QStringLiteral("ttyACM0"));
         settings.setCalculator(someFields());
+        settings.setScope(someScope());
+        settings.setLinkLog({true, QStringLiteral("PID_E")});
     }
     // A comment of the user's: a rewrite of the file would drop it.
     QFile written(path);
@@ -106,6 +133,8 @@ void TestRememberedSettings::nothingWrittenWhenNothingChanged()
         RememberedSettings settings(file);
         settings.setLastPort(QStringLiteral("ttyACM0"));
         settings.setCalculator(someFields());
+        settings.setScope(settings.scope());
+        settings.setLinkLog(settings.linkLog());
     }
     QCOMPARE(contents(), edited);
     {
@@ -113,4 +142,39 @@ void TestRememberedSettings::nothingWrittenWhenNothingChanged()
         RememberedSettings(file).setLastPort(QStringLiteral("ttyACM1"));
     }
     QVERIFY(contents().contains("lastPort=ttyACM1"));
+}
+
+void TestRememberedSettings::scopeChannelParts_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<ScopeChannelSetting>("channel");
+    QTest::newRow("all parts") << "PID_E, shown, #00ff80, 0.25, right" << true
+                               << ScopeChannelSetting{"PID_E", true, 0x00FF80, 0.25, true};
+    QTest::newRow("spaces and capitals") << " PID_E ,hidden,#00FF80,1e3,left " << true
+                                         << ScopeChannelSetting{"PID_E", false, 0x00FF80, 1000, false};
+    // A part that cannot be read is the channel's default; the others stand.
+    QTest::newRow("unread parts") << "PID_E, on, 00ff80, 0, up" << true
+                                  << ScopeChannelSetting{"PID_E", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    QTest::newRow("colour not hex") << "PID_E, shown, #00gg80, inf, right" << true
+                                    << ScopeChannelSetting{"PID_E", true, std::nullopt, std::nullopt, true};
+    QTest::newRow("name only") << "PID_E" << true
+                               << ScopeChannelSetting{"PID_E", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    QTest::newRow("no name") << ", shown" << false << ScopeChannelSetting{};
+}
+
+void TestRememberedSettings::scopeChannelParts()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, kept);
+    QFETCH(ScopeChannelSetting, channel);
+    QTemporaryDir dir;
+    QSettings file(dir.filePath(QStringLiteral("s.conf")), QSettings::IniFormat);
+    file.setValue(QStringLiteral("scope/channel1"), line);
+    file.setValue(QStringLiteral("scope/channel2"), QStringLiteral("X_ACTUAL, shown, #000000, 1, left"));
+    const std::vector<ScopeChannelSetting> channels = RememberedSettings(file).scope().channels;
+    QCOMPARE(channels.size(), size_t(kept ? 2 : 1));
+    if (kept)
+        QVERIFY(channels[0] == channel);
+    QCOMPARE(channels.back().name, QStringLiteral("X_ACTUAL"));
 }

@@ -109,4 +109,6 @@ private slots:
     void unreadableValuesAreDefaults_data();
     void unreadableValuesAreDefaults();
     void nothingWrittenWhenNothingChanged();
+    void scopeChannelParts_data();
+    void scopeChannelParts();
 };
