@@ -31,4 +31,26 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window is laid out for Tahoma's widths, which Liberation Sans matches where Tahoma is absent.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
 
+# Windows: a ZIP that runs where it is unpacked (bin\krv836-eval.exe) and an NSIS installer
+# with a Start-menu entry, the program's icon and an uninstaller (`cpack -G "ZIP;NSIS"`, run by
+# scripts/windows-build). The DLLs and Qt plugins come with the install rules.
+if(WIN32)
+  set(CPACK_GENERATOR ZIP NSIS)
+  set(CPACK_SYSTEM_NAME win64)
+  # The packages hold the install folder itself, not the Debian package's /usr.
+  unset(CPACK_PACKAGING_INSTALL_PREFIX)
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY "KRV836 Evaluation Kit")
+  set(CPACK_PACKAGE_EXECUTABLES krv836-eval "KRV836 Evaluation Kit")
+  set(KRV836_WINDOWS_ICON ${CMAKE_BINARY_DIR}/generated/windows/krv836-eval.ico)
+  set(CPACK_NSIS_MUI_ICON ${KRV836_WINDOWS_ICON})
+  set(CPACK_NSIS_MUI_UNIICON ${KRV836_WINDOWS_ICON})
+  set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\krv836-eval.exe")
+  set(CPACK_NSIS_DISPLAY_NAME "KRV836 Evaluation Kit ${PROJECT_VERSION}")
+  set(CPACK_NSIS_PACKAGE_NAME "KRV836 Evaluation Kit")
+  set(CPACK_NSIS_CONTACT "${KRV836_PACKAGE_CONTACT}")
+  # 64-bit program: installed under "Program Files", not "Program Files (x86)".
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+  set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+endif()
+
 include(CPack)

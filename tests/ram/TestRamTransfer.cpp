@@ -1,6 +1,6 @@
 #include "FakeClock.h"
 #include "FakePort.h"
-#include "Tests.h"
+#include "TransferTests.h"
 
 #include "ram/RamTransfer.h"
 #include "registers/RegisterMap.h"

@@ -36,18 +36,3 @@ private slots:
     void unreadablePiecesAreCounted();
     void loadReportsProgressAndCanBeCancelled();
 };
-
-class TestRamTransfer : public QObject {
-    Q_OBJECT
-private slots:
-    void readKeepsOnlyCertainEntries_data();
-    void readKeepsOnlyCertainEntries();
-    void writeThenReadGivesValuesBack();
-    void writeRepeatsABlockWhoseRepliesAreInDoubt_data();
-    void writeRepeatsABlockWhoseRepliesAreInDoubt();
-    void stopCheckEndsTheTransfer();
-    void writeFrames_data();
-    void writeFrames();
-    void readFrames_data();
-    void readFrames();
-};

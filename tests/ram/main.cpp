@@ -4,6 +4,5 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return runTestClasses<TestRamTable, TestRamFile, TestRamFileReader, TestRamTransfer>(
-        argc, argv);
+    return runTestClasses<TestRamTable, TestRamFile, TestRamFileReader>(argc, argv);
 }

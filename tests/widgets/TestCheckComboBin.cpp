@@ -352,21 +352,28 @@ void TestCheckComboBin::pressElsewhereClosesAndPassesOn()
 
 void TestCheckComboBin::deactivationTakesGuardFromCursor_data()
 {
-    QTest::addColumn<QPoint>("cursor"); // in the drop button's coordinates
+    // In the drop button's coordinates; from its bottom-right pixel where fromLastPixel (its height
+    // follows the font, which differs between platforms).
+    QTest::addColumn<QPoint>("cursor");
+    QTest::addColumn<bool>("fromLastPixel");
     QTest::addColumn<bool>("guard");
-    QTest::newRow("on the button") << QPoint(8, 8) << true;
-    QTest::newRow("button's last pixel") << QPoint(15, 18) << true;
-    QTest::newRow("button's left column") << QPoint(0, 8) << false;
-    QTest::newRow("beside the button") << QPoint(-30, 8) << false;
+    QTest::newRow("on the button") << QPoint(8, 8) << false << true;
+    QTest::newRow("button's last pixel") << QPoint(0, 0) << true << true;
+    QTest::newRow("below the button's last pixel") << QPoint(0, 1) << true << false;
+    QTest::newRow("button's left column") << QPoint(0, 8) << false << false;
+    QTest::newRow("beside the button") << QPoint(-30, 8) << false << false;
 }
 
 void TestCheckComboBin::deactivationTakesGuardFromCursor()
 {
     QFETCH(QPoint, cursor);
+    QFETCH(bool, fromLastPixel);
     QFETCH(bool, guard);
     Host host;
     QVERIFY(QTest::qWaitForWindowExposed(&host.window));
     QCOMPARE(host.button->size(), QSize(16, host.combo->height() - 2));
+    if (fromLastPixel)
+        cursor += host.button->rect().bottomRight();
     QSignalSpy clicked(host.combo, &TCheckedComboBinary::OnClick);
     host.clickButton();
     QVERIFY(host.combo->isDroppedDown());

@@ -1,0 +1,58 @@
+# Run by the install of the Windows programs (cmake/WindowsRuntime.cmake writes its settings):
+# installs beside them every DLL that the installed programs and plugins import, and the DLLs
+# those import in turn, taken from KRV836_RUNTIME_DIRECTORIES; Windows' own DLLs and API sets stay
+# out. Names are matched in any letter case, as Windows matches them (an import table names
+# "QT6CORE.dll" or "Qt6Core.dll" alike), which CMake's file(GET_RUNTIME_DEPENDENCIES) does not do
+# on Linux. A DLL found nowhere fails the install.
+cmake_policy(PUSH)
+cmake_policy(VERSION 3.25)
+
+set(folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${KRV836_RUNTIME_DESTINATION}")
+file(STRINGS "${KRV836_RUNTIME_SYSTEM_DLLS}" system_dlls REGEX "^[^#]")
+list(TRANSFORM system_dlls TOLOWER)
+
+set(available "")
+foreach(dir IN LISTS KRV836_RUNTIME_DIRECTORIES)
+  file(GLOB dlls "${dir}/*.dll")
+  list(APPEND available ${dlls})
+endforeach()
+
+set(queue "")
+foreach(file IN LISTS KRV836_RUNTIME_FILES)
+  list(APPEND queue "${folder}/${file}")
+endforeach()
+set(seen "")
+set(missing "")
+while(queue)
+  list(POP_FRONT queue file)
+  execute_process(COMMAND "${KRV836_RUNTIME_OBJDUMP}" -p "${file}" OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
+  foreach(import IN LISTS imports)
+    string(REPLACE "DLL Name: " "" dll "${import}")
+    string(TOLOWER "${dll}" dll)
+    if(dll IN_LIST seen OR dll IN_LIST system_dlls OR dll MATCHES "^(api|ext)-ms-win-")
+      continue()
+    endif()
+    list(APPEND seen "${dll}")
+    set(source "")
+    foreach(candidate IN LISTS available)
+      cmake_path(GET candidate FILENAME name)
+      string(TOLOWER "${name}" lower)
+      if(lower STREQUAL dll)
+        set(source "${candidate}")
+        break()
+      endif()
+    endforeach()
+    if(source)
+      file(INSTALL "${source}" DESTINATION "${CMAKE_INSTALL_PREFIX}/${KRV836_RUNTIME_DESTINATION}")
+      list(APPEND queue "${folder}/${name}")
+    else()
+      list(APPEND missing "${dll}")
+    endif()
+  endforeach()
+endwhile()
+if(missing)
+  message(FATAL_ERROR "DLLs found nowhere and not Windows' own (cmake/windows-system-dlls.txt): ${missing}")
+endif()
+
+cmake_policy(POP)
