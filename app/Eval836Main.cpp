@@ -1,30 +1,31 @@
 #include "app/Eval836Main.h"
 
-#include "calc/Eval836Calculate.h"
+#include "calc/ui/Eval836Calculate.h"
 #include "link/BoardLink.h"
 #include "link/Comm32.h"
 #include "link/PortDiscovery.h"
 #include "link/DeviceWatch.h"
 #include "link/PortNames.h"
 #include "link/PortSelection.h"
-#include "ram/RamPage.h"
+#include "ram/ui/RamPage.h"
 #include "ram/RamTransfer.h"
 #include "registers/PollDecoders.h"
-#include "registers/RegisterPage.h"
+#include "registers/ui/RegisterPage.h"
 #include "registers/StatusPoll.h"
 #include "tools/Capture.h"
 #include "tools/LinkLog.h"
-#include "tools/LinkLogWindow.h"
-#include "tools/ProfileWindow.h"
-#include "tools/ScopeWindow.h"
+#include "tools/ui/LinkLogWindow.h"
+#include "tools/ui/ProfileWindow.h"
+#include "tools/ui/ScopeWindow.h"
 #include "tools/SessionFacts.h"
 #include "widgets/Application.h"
 #include "widgets/KRVLMsgBox.h"
 #include "widgets/LedLittle.h"
-#include "widgets/NumberFormat.h"
+#include "text/NumberFormat.h"
 #include "widgets/PortComboBox.h"
-#include "widgets/RememberedSettings.h"
+#include "settings/RememberedSettings.h"
 #include "widgets/WindowPlacement.h"
+#include "widgets/WidgetBuilding.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -66,25 +67,6 @@ public:
     }
 };
 
-template <typename W>
-W *place(W *widget, const char *name, int left, int top, int width, int height)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
-QLabel *sunkenStatic(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    label->setLineWidth(1);
-    return label;
-}
-
-} // namespace
-
-namespace {
 const QString CommunicationError = QStringLiteral("Communication error!");
 const QString CalculatedTableRefusedText =
     QStringLiteral("The RAM table cannot take the calculated values while data is exchanged with the board.\r"
@@ -164,18 +146,18 @@ void TFormEval836Main::buildOutline()
     resize(ClientWidth, ClientHeight);
     SetApplicationMainWindow(this);
 
-    GrpInterface = place(new QGroupBox(QStringLiteral(" Interface "), this), "GrpInterface", 8, 8, 417, 89);
+    GrpInterface = Placed(new QGroupBox(QStringLiteral(" Interface "), this), "GrpInterface", 8, 8, 417, 89);
     auto *ports = new PortComboBox(GrpInterface);
-    CbComPort = place(ports, "CbComPort", 97, 24, 224, 21);
+    CbComPort = Placed(ports, "CbComPort", 97, 24, 224, 21);
     connect(ports, &PortComboBox::aboutToShowPopup, this, [this] { RunHandler([this] { refreshPorts(); }); });
-    BtnOpen = place(new QPushButton(QStringLiteral("&Open"), GrpInterface), "BtnOpen", 16, 22, 75, 25);
-    BtnClose = place(new QPushButton(QStringLiteral("&Close"), GrpInterface), "BtnClose", 327, 22, 75, 25);
+    BtnOpen = Placed(new QPushButton(QStringLiteral("&Open"), GrpInterface), "BtnOpen", 16, 22, 75, 25);
+    BtnClose = Placed(new QPushButton(QStringLiteral("&Close"), GrpInterface), "BtnClose", 327, 22, 75, 25);
     BtnClose->setEnabled(false);
-    StaticConnection = place(sunkenStatic(GrpInterface), "StaticConnection", 16, 60, 386, 17);
+    StaticConnection = Placed(SunkenLabel(GrpInterface), "StaticConnection", 16, 60, 386, 17);
 
     GrpRegisters =
-        place(new QGroupBox(QStringLiteral(" KRV836 Registers "), this), "GrpRegisters", 8, 103, 641, 530);
-    PageControl = place(new QTabWidget(GrpRegisters), "PageControl", 16, 16, 609, 433);
+        Placed(new QGroupBox(QStringLiteral(" KRV836 Registers "), this), "GrpRegisters", 8, 103, 641, 530);
+    PageControl = Placed(new QTabWidget(GrpRegisters), "PageControl", 16, 16, 609, 433);
     PageControl->tabBar()->setStyle(new CompactTabStyle(PageControl));
     for (int i = 0; i < MainPageCount; ++i) {
         if (i < RegisterPageCount) {
@@ -195,23 +177,23 @@ void TFormEval836Main::buildOutline()
     connect(PageControl, &QTabWidget::currentChanged, this,
             [this] { RunHandler([this] { PageControlChange(); }); });
 
-    GrpSPI = place(new QGroupBox(QStringLiteral(" SPI Telegramme "), GrpRegisters), "GrpSPI", 364, 455, 261, 66);
+    GrpSPI = Placed(new QGroupBox(QStringLiteral(" SPI Telegramme "), GrpRegisters), "GrpSPI", 364, 455, 261, 66);
     QFont telegramFont = font();
     telegramFont.setPixelSize(16);
     for (int i = 0; i < int(StaticSPI.size()); ++i) {
         const QByteArray name = "StaticSPI" + QByteArray::number(i);
-        StaticSPI[i] = place(sunkenStatic(GrpSPI), name.constData(), 16 + 28 * i, 24, 22, 23);
+        StaticSPI[i] = Placed(SunkenLabel(GrpSPI), name.constData(), 16 + 28 * i, 24, 22, 23);
         StaticSPI[i]->setFont(telegramFont);
         StaticSPI[i]->setAlignment(Qt::AlignCenter);
         StaticSPI[i]->setText(QStringLiteral("88"));
     }
-    BtnSend = place(new QPushButton(QStringLiteral("&Send"), GrpSPI), "BtnSend", 172, 24, 75, 25);
+    BtnSend = Placed(new QPushButton(QStringLiteral("&Send"), GrpSPI), "BtnSend", 172, 24, 75, 25);
     BtnSend->setEnabled(false);
 
-    GrpTools = place(new QGroupBox(QStringLiteral(" Tools "), this), "GrpTools", 433, 8, 216, 89);
-    BtnScope = place(new QPushButton(QStringLiteral("Sco&pe..."), GrpTools), "BtnScope", 16, 22, 88, 25);
-    BtnLinkLog = place(new QPushButton(QStringLiteral("Link lo&g..."), GrpTools), "BtnLinkLog", 112, 22, 88, 25);
-    BtnProfile = place(new QPushButton(QStringLiteral("Profile…"), GrpTools), "BtnProfile", 16, 55, 88, 25);
+    GrpTools = Placed(new QGroupBox(QStringLiteral(" Tools "), this), "GrpTools", 433, 8, 216, 89);
+    BtnScope = Placed(new QPushButton(QStringLiteral("Sco&pe..."), GrpTools), "BtnScope", 16, 22, 88, 25);
+    BtnLinkLog = Placed(new QPushButton(QStringLiteral("Link lo&g..."), GrpTools), "BtnLinkLog", 112, 22, 88, 25);
+    BtnProfile = Placed(new QPushButton(QStringLiteral("Profile…"), GrpTools), "BtnProfile", 16, 55, 88, 25);
 
     TimerActions = new QTimer(this);
     TimerActions->setObjectName(QStringLiteral("TimerActions"));
@@ -330,7 +312,7 @@ void TFormEval836Main::BtnOpenClick()
         QString message = CouldNotOpenPortText(device);
         if (const auto *serial = qobject_cast<const Comm32 *>(m_port))
             message += QLatin1Char('\r') + PortOpenFailureText(serial->lastOpenFailure());
-        ShowMessageBox(message, MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
+        ShowOkMessage(message);
         return;
     }
     m_lostItem.clear();
@@ -424,12 +406,12 @@ void TFormEval836Main::endLinkOperation(LinkOperationEnd end)
         // started the exchange hears of a lost device; one who closed the port knows.
         m_link->setCaptureReply(false);
         if (std::exchange(m_lostDuringOperation, false))
-            ShowMessageBox(CommunicationError, MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
+            ShowOkMessage(CommunicationError);
         return;
     }
     if (end == LinkOperationEnd::Failed) {
         StaticConnection->setText(CommunicationError);
-        ShowMessageBox(CommunicationError, MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
+        ShowOkMessage(CommunicationError);
     }
     if (end != LinkOperationEnd::Succeeded) {
         // A reply still on its way answers no request of the next exchange.
@@ -549,8 +531,7 @@ void TFormEval836Main::BtnRAMWriteClick()
     // Every cell is checked before anything is sent, so a bad table leaves the chip untouched.
     const std::optional<RamValues> values = RamValuesFromCells(TabRAMPage->cellTexts());
     if (!values) {
-        ShowMessageBox(QStringLiteral("All cells must be set to valid three-digit hex numbers before!"),
-                       MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
+        ShowOkMessage(QStringLiteral("All cells must be set to valid three-digit hex numbers before!"));
         return;
     }
     LinkOperation operation(*this);
@@ -750,7 +731,7 @@ bool TFormEval836Main::event(QEvent *event)
         // Refused rather than kept for later: taken after a read, it would replace what was just
         // read from the chip without the user seeing why. The calculator keeps the table.
         const OverrideCursor arrow(Qt::ArrowCursor);
-        ShowMessageBox(CalculatedTableRefusedText, MessageKind::Warning, ButtonSet({MessageButton::OK}), 0);
+        ShowOkMessage(CalculatedTableRefusedText, MessageKind::Warning);
         return true;
     }
     TabRAMPage->commitEdit(); // or the open editor would later overwrite the table

@@ -8,7 +8,7 @@
 #include "link/PortNames.h"
 #include "tools/ProgramVersion.h"
 #include "widgets/Application.h"
-#include "widgets/RememberedSettings.h"
+#include "settings/RememberedSettings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -13,9 +13,9 @@
 #include "ClientRun.h"
 
 #include "app/Eval836Main.h"
-#include "ram/RamPage.h"
+#include "ram/ui/RamPage.h"
 #include "ram/RamTable.h"
-#include "tools/ScopeWindow.h"
+#include "tools/ui/ScopeWindow.h"
 #include "widgets/Application.h"
 #include "widgets/KRVLMsgBox.h"
 

@@ -1,7 +1,7 @@
 // The failures of the expression evaluator and their texts, shown to the user as they are.
 #pragma once
 
-#include "widgets/Eval836Utils.h"
+#include "text/Eval836Utils.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
 #include "calc/WaveformRun.h"
 
 #include "calc/Evaluator.h"
-#include "widgets/Eval836Utils.h"
-#include "widgets/FloatSpinText.h"
+#include "text/Eval836Utils.h"
+#include "text/FloatSpinText.h"
 
 QString OverflowMessage()
 {

@@ -7,8 +7,8 @@
 #include "ram/RamFileIo.h"
 #include "registers/RegisterText.h"
 #include "tools/ProgramVersion.h"
-#include "widgets/IntegerText.h"
-#include "widgets/RememberedSettings.h"
+#include "text/IntegerText.h"
+#include "settings/RememberedSettings.h"
 
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
 #include "ctl/HarmonicsOption.h"
 
-#include "widgets/FloatSpinText.h"
+#include "text/FloatSpinText.h"
 
 #include <QStringList>
 

@@ -13,8 +13,8 @@
 #include "ram/RamFileIo.h"
 #include "ram/RamTable.h"
 #include "ram/RamTransfer.h"
-#include "widgets/FloatSpinText.h"
-#include "widgets/IntegerText.h"
+#include "text/FloatSpinText.h"
+#include "text/IntegerText.h"
 
 #include <limits>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #include "ctl/WaitCondition.h"
 
 #include "registers/RegisterText.h"
-#include "widgets/IntegerText.h"
+#include "text/IntegerText.h"
 
 #include <QStringList>
 #include <array>

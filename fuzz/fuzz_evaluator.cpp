@@ -7,7 +7,7 @@
 // Input: one byte (bit 0 set: the text is Latin-1, else UTF-8), then the expression.
 
 #include "calc/Evaluator.h"
-#include "widgets/Eval836Utils.h"
+#include "text/Eval836Utils.h"
 
 #include <QString>
 #include <cmath>

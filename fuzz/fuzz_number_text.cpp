@@ -6,7 +6,7 @@
 
 #include "ram/RamFile.h"
 #include "ram/RamTable.h"
-#include "widgets/Eval836Utils.h"
+#include "text/Eval836Utils.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -2,7 +2,7 @@
 
 #include "link/BoardUsbIds.h"
 
-#include "widgets/RememberedSettings.h"
+#include "settings/RememberedSettings.h"
 
 #include <QSettings>
 #include <QStringList>

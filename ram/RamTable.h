@@ -3,7 +3,7 @@
 // in column (k mod 16) + 1, row (k div 16) + 1.
 #pragma once
 
-#include "widgets/Eval836Utils.h"
+#include "text/Eval836Utils.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "registers/PollDecoders.h"
 
-#include "widgets/Eval836Utils.h"
+#include "text/Eval836Utils.h"
 
 QString PollDecimalText(uint32_t word, int signBit)
 {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "registers/RegisterMap.h"
-#include "widgets/LedColor.h"
+#include "text/LedColor.h"
 
 #include <QList>
 #include <QString>

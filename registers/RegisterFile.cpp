@@ -2,7 +2,7 @@
 
 #include "registers/MotionRegisters.h"
 #include "registers/RegisterText.h"
-#include "widgets/Eval836Utils.h"
+#include "text/Eval836Utils.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "registers/RegisterMap.h"
 
-#include "widgets/Eval836Utils.h"
+#include "text/Eval836Utils.h"
 
 #include <algorithm>
 #include <stdexcept>

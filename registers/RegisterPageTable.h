@@ -4,7 +4,7 @@
 #pragma once
 
 #include "registers/RegisterMap.h"
-#include "widgets/LedColor.h"
+#include "text/LedColor.h"
 
 #include <span>
 

@@ -4,8 +4,8 @@
 #include "registers/RegisterPageTable.h"
 #include "registers/SendDisplay.h"
 #include "registers/StatusPoll.h"
-#include "widgets/Eval836Utils.h"
-#include "widgets/IntegerText.h"
+#include "text/Eval836Utils.h"
+#include "text/IntegerText.h"
 
 #include <limits>
 

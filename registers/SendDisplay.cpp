@@ -1,6 +1,6 @@
 #include "registers/SendDisplay.h"
 
-#include "widgets/Eval836Utils.h"
+#include "text/Eval836Utils.h"
 
 QString SentValueText(const RegisterInfo &reg, int32_t v)
 {

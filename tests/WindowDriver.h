@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/Eval836Main.h"
-#include "registers/RegisterPage.h"
+#include "registers/ui/RegisterPage.h"
 
 #include <QGroupBox>
 #include <QRadioButton>

@@ -2,7 +2,7 @@
 
 #include "registers/RegisterMap.h"
 #include "registers/RegisterText.h"
-#include "widgets/Eval836Utils.h"
+#include "text/Eval836Utils.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -5,7 +5,7 @@
 // than a position). Also the rules for a typed scale factor and the cursor read-out's text.
 #pragma once
 
-#include "widgets/RememberedSettings.h"
+#include "settings/RememberedSettings.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "widgets/FloatSpinEdit.h"
 
-#include "widgets/FloatSpinText.h"
+#include "text/FloatSpinText.h"
 
 #include <QLineEdit>
 

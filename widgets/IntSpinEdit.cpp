@@ -1,6 +1,6 @@
 #include "widgets/IntSpinEdit.h"
 
-#include "widgets/SpinEditText.h"
+#include "text/SpinEditText.h"
 
 #include <QLineEdit>
 #include <QStyle>

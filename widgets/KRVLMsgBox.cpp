@@ -1,7 +1,7 @@
 #include "widgets/KRVLMsgBox.h"
 
 #include "widgets/Application.h"
-#include "widgets/MessageLayout.h"
+#include "text/MessageLayout.h"
 #include "widgets/WindowPlacement.h"
 
 #include <QApplication>
@@ -195,4 +195,9 @@ int ShowMessageBoxAt(const QString &Text, MessageKind Kind, MessageButtons Butto
 int ShowMessageBox(const QString &Text, MessageKind Kind, MessageButtons Buttons, int HelpContext)
 {
     return ShowMessageBoxAt(Text, Kind, Buttons, HelpContext, -1, -1, QString());
+}
+
+void ShowOkMessage(const QString &Text, MessageKind Kind)
+{
+    ShowMessageBox(Text, Kind, ButtonSet({MessageButton::OK}), 0);
 }

@@ -2,7 +2,7 @@
 // an icon for its kind and a centred row of buttons; Ctrl+C copies its content as plain text.
 #pragma once
 
-#include "widgets/MessageDialogRules.h"
+#include "text/MessageDialogRules.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -58,3 +58,7 @@ TMessageForm *BuildMessageForm(const QString &Text, MessageKind Kind, MessageBut
 int ShowMessageBoxAt(const QString &Text, MessageKind Kind, MessageButtons Buttons, int HelpContext, int X,
                      int Y, const QString &HelpFile);
 int ShowMessageBox(const QString &Text, MessageKind Kind, MessageButtons Buttons, int HelpContext);
+
+// A message with the one button OK, centred over the main window: how every window reports an
+// error, a warning or a note.
+void ShowOkMessage(const QString &Text, MessageKind Kind = MessageKind::Error);

@@ -2,7 +2,7 @@
 // TLedLittleColor colours. It shows ClicLedColor while the mouse button is held on it.
 #pragma once
 
-#include "widgets/LedColor.h"
+#include "text/LedColor.h"
 
 #include <QColor>
 #include <QWidget>

@@ -3,8 +3,8 @@
 #include "Tests.h"
 
 #include "app/Eval836Main.h"
-#include "calc/Eval836Calculate.h"
-#include "ram/RamPage.h"
+#include "calc/ui/Eval836Calculate.h"
+#include "ram/ui/RamPage.h"
 #include "ram/RamTable.h"
 #include "widgets/Application.h"
 #include "widgets/FloatSpinEdit.h"

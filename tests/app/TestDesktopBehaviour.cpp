@@ -3,11 +3,11 @@
 #include "FakePort.h"
 #include "ModalHelper.h"
 #include "app/Eval836Main.h"
-#include "calc/Eval836Calculate.h"
+#include "calc/ui/Eval836Calculate.h"
 #include "link/PortNames.h"
 #include "widgets/IntSpinEdit.h"
 #include "widgets/KRVLMsgBox.h"
-#include "widgets/RememberedSettings.h"
+#include "settings/RememberedSettings.h"
 
 #include <QComboBox>
 #include <QFile>

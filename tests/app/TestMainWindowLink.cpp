@@ -5,9 +5,9 @@
 #include "WindowDriver.h"
 
 #include "app/Eval836Main.h"
-#include "ram/RamPage.h"
+#include "ram/ui/RamPage.h"
 #include "link/BoardLink.h"
-#include "registers/RegisterPage.h"
+#include "registers/ui/RegisterPage.h"
 #include "registers/StatusPoll.h"
 #include "widgets/CheckComboBin.h"
 #include "widgets/IntSpinEdit.h"

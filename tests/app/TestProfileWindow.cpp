@@ -3,7 +3,7 @@
 #include "BoardRig.h"
 #include "registers/MotionRegisters.h"
 #include "registers/RegisterFile.h"
-#include "tools/ProfileWindow.h"
+#include "tools/ui/ProfileWindow.h"
 #include "tools/ProgramVersion.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "Tests.h"
 
 #include "app/Eval836Main.h"
-#include "ram/RamPage.h"
+#include "ram/ui/RamPage.h"
 #include "ram/RamTable.h"
 #include "widgets/Application.h"
 #include "widgets/KRVLMsgBox.h"

@@ -4,7 +4,7 @@
 #include "calc/Evaluator.h"
 #include "calc/Waveform.h"
 #include "calc/WaveformRun.h"
-#include "widgets/FloatSpinText.h"
+#include "text/FloatSpinText.h"
 
 #include <QTest>
 #include <algorithm>

@@ -649,7 +649,9 @@ void TestCtlCommands::applyWritesMotionOnlyWhenAllowed()
     QVERIFY2(result.exitCode == 0, qPrintable(result.err));
     QCOMPARE(modelReg(board, Reg::V_MAX), 4321u);
     QCOMPARE(modelReg(board, Reg::X_TARGET), 10u);
-    QCOMPARE(modelReg(board, Reg::X_ACTUAL), 10u);
+    // X_ACTUAL, written first, starts a move towards the old target until X_TARGET follows a few
+    // exchanges later; the motor then ramps back to 10 and stands there.
+    QTRY_COMPARE_WITH_TIMEOUT(modelReg(board, Reg::X_ACTUAL), 10u, 5000);
 }
 
 // wait reads until its conditions hold: it is still reading while they do not, and ends with

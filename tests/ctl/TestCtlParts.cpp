@@ -4,7 +4,7 @@
 #include "ctl/WaitCondition.h"
 #include "ctl/WatchOutput.h"
 #include "files/FileKind.h"
-#include "widgets/RememberedSettings.h"
+#include "settings/RememberedSettings.h"
 
 #include <QDir>
 #include <QFile>

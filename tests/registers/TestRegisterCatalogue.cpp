@@ -6,7 +6,7 @@
 
 #include "app/Eval836Main.h"
 #include "registers/RegisterMap.h"
-#include "registers/RegisterPage.h"
+#include "registers/ui/RegisterPage.h"
 #include "registers/RegisterPageTable.h"
 #include "widgets/CheckComboBin.h"
 #include "widgets/IntSpinEdit.h"

@@ -3,7 +3,7 @@
 #include "WindowDriver.h"
 
 #include "app/Eval836Main.h"
-#include "registers/RegisterPage.h"
+#include "registers/ui/RegisterPage.h"
 #include "widgets/CheckComboBin.h"
 #include "widgets/IntSpinEdit.h"
 #include "widgets/LedLittle.h"

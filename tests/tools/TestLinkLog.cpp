@@ -10,7 +10,7 @@
 #include "tools/LinkLog.h"
 #include "tools/LinkLogRows.h"
 #include "tools/LinkLogText.h"
-#include "tools/LinkLogWindow.h"
+#include "tools/ui/LinkLogWindow.h"
 #include "widgets/KRVLMsgBox.h"
 
 #include <QCheckBox>

@@ -10,7 +10,7 @@
 #include "tools/LinkLog.h"
 #include "tools/LinkLogRecording.h"
 #include "tools/LinkLogText.h"
-#include "tools/LinkLogWindow.h"
+#include "tools/ui/LinkLogWindow.h"
 #include "tools/ProgramVersion.h"
 #include "tools/SessionFacts.h"
 #include "widgets/KRVLMsgBox.h"

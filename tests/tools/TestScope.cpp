@@ -8,9 +8,9 @@
 #include "tools/SampleRing.h"
 #include "tools/ScopeChannels.h"
 #include "tools/ScopeCsv.h"
-#include "tools/ScopeCursorItems.h"
+#include "tools/ui/ScopeCursorItems.h"
 #include "tools/ScopeCursors.h"
-#include "tools/ScopeWindow.h"
+#include "tools/ui/ScopeWindow.h"
 #include "tools/StepResponse.h"
 #include "widgets/KRVLMsgBox.h"
 

@@ -2,8 +2,8 @@
 
 #include "widgets/IntSpinEdit.h"
 #include "widgets/LedLittle.h"
-#include "widgets/NumberFormat.h"
-#include "widgets/SpinEditText.h"
+#include "text/NumberFormat.h"
+#include "text/SpinEditText.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 #include "Tests.h"
 
 #include "widgets/Application.h"
-#include "widgets/Eval836Utils.h"
+#include "text/Eval836Utils.h"
 
 #include <QLabel>
 #include <QMessageBox>

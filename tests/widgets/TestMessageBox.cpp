@@ -3,7 +3,7 @@
 
 #include "widgets/Application.h"
 #include "widgets/KRVLMsgBox.h"
-#include "widgets/MessageLayout.h"
+#include "text/MessageLayout.h"
 
 #include <QClipboard>
 #include <QLabel>

@@ -2,20 +2,6 @@
 
 #include <QObject>
 
-class TestEval836Utils : public QObject {
-    Q_OBJECT
-private slots:
-    void signExtend_data();
-    void signExtend();
-    void intToBin_data();
-    void intToBin();
-    void binToInt_data();
-    void binToInt();
-    void binToIntRejectsForeignCharacter();
-    void roundTripsEveryWidth();
-    void selectByFlag();
-};
-
 class TestMessageBox : public QObject {
     Q_OBJECT
 private slots:
@@ -100,15 +86,4 @@ private slots:
     void focusPaintsTextField();
     void layoutFollowsFont();
     void dropButtonPicture();
-};
-
-class TestRememberedSettings : public QObject {
-    Q_OBJECT
-private slots:
-    void roundTrip();
-    void unreadableValuesAreDefaults_data();
-    void unreadableValuesAreDefaults();
-    void nothingWrittenWhenNothingChanged();
-    void scopeChannelParts_data();
-    void scopeChannelParts();
 };

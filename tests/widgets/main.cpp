@@ -6,6 +6,5 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return runTestClasses<TestEval836Utils, TestMessageBox, TestErrorReport, TestControls, TestCheckComboBin, TestRememberedSettings>(
-        argc, argv);
+    return runTestClasses<TestMessageBox, TestErrorReport, TestControls, TestCheckComboBin>(argc, argv);
 }

@@ -1,8 +1,8 @@
-#include "widgets/RememberedSettings.h"
+#include "settings/RememberedSettings.h"
 
 #include "files/FileKind.h"
-#include "widgets/FloatSpinText.h"
-#include "widgets/IntegerText.h"
+#include "text/FloatSpinText.h"
+#include "text/IntegerText.h"
 
 #include <QLocale>
 #include <QSettings>

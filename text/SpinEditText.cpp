@@ -1,6 +1,6 @@
-#include "widgets/SpinEditText.h"
+#include "text/SpinEditText.h"
 
-#include "widgets/IntegerText.h"
+#include "text/IntegerText.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "widgets/MessageDialogRules.h"
+#include "text/MessageDialogRules.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "widgets/NumberFormat.h"
+#include "text/NumberFormat.h"
 
 #include <clocale>
 

@@ -2,7 +2,7 @@
 // the progress bar, and the buttons to read, write, calculate, load and save the table.
 #pragma once
 
-#include "ram/RamGrid.h"
+#include "ram/ui/RamGrid.h"
 #include "widgets/DisplayRate.h"
 
 #include <QList>

@@ -1,10 +1,10 @@
-#include "ram/RamPage.h"
+#include "ram/ui/RamPage.h"
 
 #include "ram/RamFile.h"
 #include "files/CheckedSave.h"
 #include "ram/RamFileIo.h"
 #include "ram/RamTable.h"
-#include "ram/SaveFileDialog.h"
+#include "widgets/SaveFileDialog.h"
 #include "widgets/Application.h"
 #include "widgets/KRVLMsgBox.h"
 
@@ -209,14 +209,14 @@ void RamPage::loadFile(const QString &path)
     case RamFileLoad::End::Cancelled:
         return;
     case RamFileLoad::End::ReadError:
-        ShowMessageBox(QStringLiteral("File load error!"), MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
+        ShowOkMessage(QStringLiteral("File load error!"));
         return;
     case RamFileLoad::End::Complete:
         break;
     }
     setCellTexts(cells);
     if (const QString unreadable = UnreadablePiecesText(load); !unreadable.isEmpty())
-        ShowMessageBox(unreadable, MessageKind::Warning, ButtonSet({MessageButton::OK}), 0);
+        ShowOkMessage(unreadable, MessageKind::Warning);
 }
 
 void RamPage::saveFile(const QString &path)

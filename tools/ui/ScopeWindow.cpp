@@ -1,14 +1,15 @@
-#include "tools/ScopeWindow.h"
+#include "tools/ui/ScopeWindow.h"
 
 #include "files/CheckedSave.h"
-#include "ram/SaveFileDialog.h"
+#include "widgets/SaveFileDialog.h"
 #include "registers/RegisterText.h"
 #include "tools/Capture.h"
 #include "tools/ScopeCsv.h"
-#include "tools/ScopeCursorItems.h"
+#include "tools/ui/ScopeCursorItems.h"
 #include "tools/ScopeCursors.h"
 #include "widgets/Application.h"
 #include "widgets/KRVLMsgBox.h"
+#include "widgets/WidgetBuilding.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -39,31 +40,19 @@ namespace {
 constexpr double LeastStepBand = 0.1;
 constexpr double MostStepBand = 50;
 
-template <typename W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QPushButton *button(const char *caption, const char *name)
 {
-    return named(new QPushButton(QString::fromLatin1(caption)), name);
+    return Named(new QPushButton(QString::fromLatin1(caption)), name);
 }
 
 // A number field that keeps the program's "." whatever the desktop's locale.
 QDoubleSpinBox *numberField(const char *name, double low, double high, int decimals)
 {
-    auto *field = named(new QDoubleSpinBox, name);
+    auto *field = Named(new QDoubleSpinBox, name);
     field->setLocale(QLocale::c());
     field->setRange(low, high);
     field->setDecimals(decimals);
     return field;
-}
-
-void showError(const QString &text)
-{
-    ShowMessageBox(text, MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
 }
 
 QString registerName(uint8_t addressByte)
@@ -109,7 +98,7 @@ ScopeWindow::ScopeWindow(QWidget *owner, const ScopeSettings &remembered)
 
 void ScopeWindow::buildControls()
 {
-    ScopePlot = named(new QCustomPlot, "ScopePlot");
+    ScopePlot = Named(new QCustomPlot, "ScopePlot");
     ScopePlot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     ScopePlot->setMouseTracking(true); // the cursor read-out follows the mouse without a button held
     ScopePlot->xAxis->setLabel(QStringLiteral("time (s)"));
@@ -123,12 +112,12 @@ void ScopeWindow::buildControls()
     m_targetLine->setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
     m_targetLine->setSelectable(false);
     m_targetLine->setVisible(false);
-    LblCursor = named(new QLabel(QStringLiteral(" ")), "LblCursor");
+    LblCursor = Named(new QLabel(QStringLiteral(" ")), "LblCursor");
     LblCursor->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    CheckCursors = named(new QCheckBox(QStringLiteral("Cursors")), "CheckCursors");
+    CheckCursors = Named(new QCheckBox(QStringLiteral("Cursors")), "CheckCursors");
     CheckCursors->setToolTip(
         QStringLiteral("Two cursors to drag along the time axis, with the differences between them"));
-    LblCursors = named(new QLabel, "LblCursors");
+    LblCursors = Named(new QLabel, "LblCursors");
     LblCursors->setTextInteractionFlags(Qt::TextSelectableByMouse);
     LblCursors->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -161,7 +150,7 @@ void ScopeWindow::buildControls()
 
 QWidget *ScopeWindow::buildSidePanel()
 {
-    ScopeChannelList = named(new QTableWidget(0, 4), "ScopeChannels");
+    ScopeChannelList = Named(new QTableWidget(0, 4), "ScopeChannels");
     ScopeChannelList->setHorizontalHeaderLabels(
         {QStringLiteral("Channel"), QString(), QStringLiteral("Axis"), QStringLiteral("Scale")});
     ScopeChannelList->verticalHeader()->setVisible(false);
@@ -174,11 +163,11 @@ QWidget *ScopeWindow::buildSidePanel()
     header->resizeSection(ColumnScale, 56);
     ScopeChannelList->setSelectionMode(QAbstractItemView::SingleSelection);
     ScopeChannelList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    CbAddChannel = named(new QComboBox, "CbAddChannel");
+    CbAddChannel = Named(new QComboBox, "CbAddChannel");
     CbAddChannel->setMaxVisibleItems(20);
     BtnAddChannel = button("Add", "BtnAddChannel");
 
-    CheckAutoscale = named(new QCheckBox(QStringLiteral("Autoscale")), "CheckAutoscale");
+    CheckAutoscale = Named(new QCheckBox(QStringLiteral("Autoscale")), "CheckAutoscale");
     CheckAutoscale->setChecked(true);
     EditRangeMin = numberField("EditRangeMin", -1e12, 1e12, 3);
     EditRangeMax = numberField("EditRangeMax", -1e12, 1e12, 3);
@@ -187,7 +176,7 @@ QWidget *ScopeWindow::buildSidePanel()
     for (QDoubleSpinBox *field : {EditRangeMin, EditRangeMax, EditRange2Min, EditRange2Max})
         field->setEnabled(false);
 
-    CbSource = named(new QComboBox, "CbSource");
+    CbSource = Named(new QComboBox, "CbSource");
     CbSource->addItems({QStringLiteral("Status poll"), QStringLiteral("Capture")});
     BtnPause = button("Pause", "BtnPause");
 
@@ -196,18 +185,18 @@ QWidget *ScopeWindow::buildSidePanel()
     BtnCapture = button("Capture", "BtnCapture");
     BtnStopCapture = button("Stop", "BtnStopCapture");
     BtnStopCapture->setEnabled(false);
-    CheckCaptureOnSend = named(new QCheckBox(QStringLiteral("Capture on Send")), "CheckCaptureOnSend");
-    CheckEverySend = named(new QCheckBox(QStringLiteral("every Send")), "CheckEverySend");
+    CheckCaptureOnSend = Named(new QCheckBox(QStringLiteral("Capture on Send")), "CheckCaptureOnSend");
+    CheckEverySend = Named(new QCheckBox(QStringLiteral("every Send")), "CheckEverySend");
     CheckEverySend->setToolTip(QStringLiteral("Capture on Send stays ticked after a Send"));
-    LblCaptureState = named(new QLabel, "LblCaptureState");
+    LblCaptureState = Named(new QLabel, "LblCaptureState");
 
-    CbStepChannel = named(new QComboBox, "CbStepChannel");
+    CbStepChannel = Named(new QComboBox, "CbStepChannel");
     CbStepChannel->setMaxVisibleItems(20);
     EditStepBand = numberField("EditStepBand", LeastStepBand, MostStepBand, 1);
     EditStepBand->setValue(DefaultStepBandPercent);
-    LblStepTarget = named(new QLabel, "LblStepTarget");
+    LblStepTarget = Named(new QLabel, "LblStepTarget");
     LblStepTarget->setWordWrap(true);
-    LblStepFigures = named(new QLabel, "LblStepFigures");
+    LblStepFigures = Named(new QLabel, "LblStepFigures");
     LblStepFigures->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     BtnExportCsv = button("Export CSV...", "BtnExportCsv");
@@ -217,7 +206,7 @@ QWidget *ScopeWindow::buildSidePanel()
     addRow->addWidget(CbAddChannel, 1);
     addRow->addWidget(BtnAddChannel);
 
-    auto *valueAxes = named(new QGroupBox(QStringLiteral(" Value axes ")), "GrpValueAxis");
+    auto *valueAxes = Named(new QGroupBox(QStringLiteral(" Value axes ")), "GrpValueAxis");
     auto *valueGrid = new QGridLayout(valueAxes);
     valueGrid->addWidget(CheckAutoscale, 0, 0, 1, 3);
     valueGrid->addWidget(new QLabel(QStringLiteral("Min")), 1, 1);
@@ -231,12 +220,12 @@ QWidget *ScopeWindow::buildSidePanel()
     valueGrid->setColumnStretch(1, 1);
     valueGrid->setColumnStretch(2, 1);
 
-    auto *source = named(new QGroupBox(QStringLiteral(" Source ")), "GrpSource");
+    auto *source = Named(new QGroupBox(QStringLiteral(" Source ")), "GrpSource");
     auto *sourceRow = new QHBoxLayout(source);
     sourceRow->addWidget(CbSource, 1);
     sourceRow->addWidget(BtnPause);
 
-    auto *capture = named(new QGroupBox(QStringLiteral(" Capture ")), "GrpCapture");
+    auto *capture = Named(new QGroupBox(QStringLiteral(" Capture ")), "GrpCapture");
     auto *captureGrid = new QGridLayout(capture);
     captureGrid->addWidget(new QLabel(QStringLiteral("Length (s)")), 0, 0);
     captureGrid->addWidget(EditCaptureSeconds, 0, 1);
@@ -246,7 +235,7 @@ QWidget *ScopeWindow::buildSidePanel()
     captureGrid->addWidget(CheckEverySend, 2, 1);
     captureGrid->addWidget(LblCaptureState, 3, 0, 1, 2);
 
-    auto *step = named(new QGroupBox(QStringLiteral(" Step response ")), "GrpStepResponse");
+    auto *step = Named(new QGroupBox(QStringLiteral(" Step response ")), "GrpStepResponse");
     auto *stepGrid = new QGridLayout(step);
     stepGrid->addWidget(new QLabel(QStringLiteral("Channel")), 0, 0);
     stepGrid->addWidget(CbStepChannel, 0, 1);
@@ -406,7 +395,7 @@ void ScopeWindow::refreshLegend()
 void ScopeWindow::BtnAddChannelClick()
 {
     if (const QString why = m_channels.add(CbAddChannel->currentText()); !why.isEmpty()) {
-        showError(why);
+        ShowOkMessage(why);
         return;
     }
     addChannelRow(m_channels.count() - 1);
@@ -567,7 +556,7 @@ void ScopeWindow::BtnPauseClick()
 void ScopeWindow::BtnCaptureClick()
 {
     if (captureAddresses().empty()) {
-        showError(QStringLiteral("No channel is shown: tick the channels to capture."));
+        ShowOkMessage(QStringLiteral("No channel is shown: tick the channels to capture."));
         return;
     }
     emit captureRequested();
@@ -615,7 +604,7 @@ void ScopeWindow::BtnExportCsvClick()
     try {
         SaveWholeFile(path, csv());
     } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
+        ShowOkMessage(QString::fromUtf8(e.what()));
     }
 }
 
@@ -635,13 +624,13 @@ void ScopeWindow::BtnExportPngClick()
     QByteArray png;
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-        showError(QStringLiteral("%1 could not be written.").arg(QDir::toNativeSeparators(path)));
+        ShowOkMessage(QStringLiteral("%1 could not be written.").arg(QDir::toNativeSeparators(path)));
         return;
     }
     try {
         SaveWholeFile(path, png);
     } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
+        ShowOkMessage(QString::fromUtf8(e.what()));
     }
 }
 

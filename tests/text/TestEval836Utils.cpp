@@ -1,6 +1,6 @@
 #include "Tests.h"
 
-#include "widgets/Eval836Utils.h"
+#include "text/Eval836Utils.h"
 
 #include <QTest>
 

@@ -5,7 +5,7 @@
 
 #include "calc/Waveform.h"
 #include "calc/WaveformRun.h"
-#include "widgets/RememberedSettings.h"
+#include "settings/RememberedSettings.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -6,7 +6,7 @@
 // user has scrolled away from the bottom. A recording goes on while the window is closed.
 #pragma once
 
-#include "widgets/RememberedSettings.h"
+#include "settings/RememberedSettings.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "ram/RamCellDelegate.h"
+#include "ram/ui/RamCellDelegate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

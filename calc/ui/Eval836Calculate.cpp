@@ -1,14 +1,15 @@
-#include "calc/Eval836Calculate.h"
+#include "calc/ui/Eval836Calculate.h"
 
 #include "calc/WaveformRun.h"
 #include "widgets/Application.h"
 #include "widgets/WindowPlacement.h"
-#include "widgets/Eval836Utils.h"
+#include "text/Eval836Utils.h"
 #include "widgets/FloatSpinEdit.h"
-#include "widgets/FloatSpinText.h"
-#include "widgets/SpinEditText.h"
+#include "text/FloatSpinText.h"
+#include "text/SpinEditText.h"
 #include "widgets/IntSpinEdit.h"
 #include "widgets/KRVLMsgBox.h"
+#include "widgets/WidgetBuilding.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,14 +43,6 @@ private:
     const TFormEval836Calculate *m_form;
 };
 
-template <typename W>
-W *place(W *widget, const char *name, int left, int top, int width, int height)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
 QLabel *label(QWidget *parent, const char *name, const char *text, int left, int top)
 {
     auto *l = new QLabel(QString::fromLatin1(text), parent);
@@ -57,11 +50,6 @@ QLabel *label(QWidget *parent, const char *name, const char *text, int left, int
     l->adjustSize();
     l->move(left, top);
     return l;
-}
-
-void showError(const QString &text)
-{
-    ShowMessageBox(text, MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
 }
 
 } // namespace
@@ -79,14 +67,14 @@ TFormEval836Calculate::TFormEval836Calculate(QWidget *owner)
 
 void TFormEval836Calculate::buildControls()
 {
-    PnlGraph = place(new QFrame(this), "PnlGraph", 8, 8, 521, 263);
+    PnlGraph = Placed(new QFrame(this), "PnlGraph", 8, 8, 521, 263);
     PnlGraph->setAutoFillBackground(true);
     QPalette black = PnlGraph->palette();
     black.setColor(QPalette::Window, Qt::black);
     PnlGraph->setPalette(black);
-    PBGraph = place(new GraphBox(this, PnlGraph), "PBGraph", 1, 1, 519, 261);
+    PBGraph = Placed(new GraphBox(this, PnlGraph), "PBGraph", 1, 1, 519, 261);
 
-    GrpSineWave = place(new QGroupBox(QStringLiteral(" Waveform Generator "), this), "GrpSineWave", 8, 277, 521, 151);
+    GrpSineWave = Placed(new QGroupBox(QStringLiteral(" Waveform Generator "), this), "GrpSineWave", 8, 277, 521, 151);
     const int columns[3] = {40, 159, 278};
     const int frequencyColumns[3] = {40, 158, 278};
     const int labelColumns[3] = {18, 137, 256};
@@ -94,33 +82,33 @@ void TFormEval836Calculate::buildControls()
     const long double frequencies[3] = {1, 2, 4};
     for (int k = 0; k < 3; ++k) {
         const QByteArray n = QByteArray::number(k + 1);
-        CbSinCos[k] = place(new QComboBox(GrpSineWave), ("CbSinCos" + n).constData(), columns[k], 29, 73, 21);
+        CbSinCos[k] = Placed(new QComboBox(GrpSineWave), ("CbSinCos" + n).constData(), columns[k], 29, 73, 21);
         CbSinCos[k]->addItems({QStringLiteral("Sin"), QStringLiteral("Cos")});
         label(GrpSineWave, ("LblY" + n).constData(), ("a" + n + ":").constData(), labelColumns[k], 60);
-        EditA[k] = place(new TFloatSpinEdit(GrpSineWave), ("EditA" + n).constData(), columns[k], 56, 73, 22);
+        EditA[k] = Placed(new TFloatSpinEdit(GrpSineWave), ("EditA" + n).constData(), columns[k], 56, 73, 22);
         EditA[k]->setIncrement(0.1L);
         EditA[k]->setValue(amplitudes[k]);
         label(GrpSineWave, ("LblC" + n).constData(), ("f" + n + ":").constData(), labelColumns[k], 87);
-        EditC[k] = place(new TFloatSpinEdit(GrpSineWave), ("EditC" + n).constData(), frequencyColumns[k], 84, 73, 22);
+        EditC[k] = Placed(new TFloatSpinEdit(GrpSineWave), ("EditC" + n).constData(), frequencyColumns[k], 84, 73, 22);
         EditC[k]->setIncrement(1);
         EditC[k]->setValue(frequencies[k]);
     }
-    CheckAutoscale = place(new QCheckBox(QStringLiteral("Autoscale"), GrpSineWave), "CheckAutoscale", 406, 33, 75, 17);
+    CheckAutoscale = Placed(new QCheckBox(QStringLiteral("Autoscale"), GrpSineWave), "CheckAutoscale", 406, 33, 75, 17);
     CheckAutoscale->setChecked(true);
     label(GrpSineWave, "LblFactor", "Scale:", 369, 60);
-    EditFactor = place(new TFloatSpinEdit(GrpSineWave), "EditFactor", 406, 56, 73, 22);
+    EditFactor = Placed(new TFloatSpinEdit(GrpSineWave), "EditFactor", 406, 56, 73, 22);
     EditFactor->setIncrement(0.1L);
     EditFactor->setValue(1);
     label(GrpSineWave, "LblOffset", "Offset:", 368, 87);
-    EditOffset = place(new IntSpinEdit(GrpSineWave), "EditOffset", 406, 84, 73, 22);
-    BtnCalculate = place(new QPushButton(QStringLiteral("C&alculate"), GrpSineWave), "BtnCalculate", 212, 116, 75, 25);
+    EditOffset = Placed(new IntSpinEdit(GrpSineWave), "EditOffset", 406, 84, 73, 22);
+    BtnCalculate = Placed(new QPushButton(QStringLiteral("C&alculate"), GrpSineWave), "BtnCalculate", 212, 116, 75, 25);
 
-    GrpExprEval = place(new QGroupBox(QStringLiteral(" Expression Evaluator "), this), "GrpExprEval", 8, 434, 521, 87);
+    GrpExprEval = Placed(new QGroupBox(QStringLiteral(" Expression Evaluator "), this), "GrpExprEval", 8, 434, 521, 87);
     label(GrpExprEval, "LblExpression", "f(x)=", 12, 26);
-    EditExpression = place(new QLineEdit(GrpExprEval), "EditExpression", 40, 24, 439, 21);
+    EditExpression = Placed(new QLineEdit(GrpExprEval), "EditExpression", 40, 24, 439, 21);
     BtnCalculateExpression =
-        place(new QPushButton(QStringLiteral("&Evaluate"), GrpExprEval), "BtnCalculateExpression", 212, 52, 75, 25);
-    BtnHelp = place(new QPushButton(QStringLiteral("Help"), GrpExprEval), "BtnHelp", 406, 52, 75, 25);
+        Placed(new QPushButton(QStringLiteral("&Evaluate"), GrpExprEval), "BtnCalculateExpression", 212, 52, 75, 25);
+    BtnHelp = Placed(new QPushButton(QStringLiteral("Help"), GrpExprEval), "BtnHelp", 406, 52, 75, 25);
 
     ConnectHandler(BtnCalculate, &QPushButton::clicked, this, &TFormEval836Calculate::BtnCalculateClick);
     ConnectHandler(BtnCalculateExpression, &QPushButton::clicked, this,
@@ -157,7 +145,7 @@ void TFormEval836Calculate::BtnCalculateExpressionClick()
 {
     const WaveRunOutcome outcome = RunExpression(EditExpression->text(), m_table);
     if (!outcome.error.isEmpty()) {
-        showError(outcome.error);
+        ShowOkMessage(outcome.error);
         return; // the plot keeps what the run left
     }
     finishRun(outcome);
@@ -166,7 +154,7 @@ void TFormEval836Calculate::BtnCalculateExpressionClick()
 void TFormEval836Calculate::finishRun(const WaveRunOutcome &outcome)
 {
     if (!outcome.fits())
-        showError(outcome.message());
+        ShowOkMessage(outcome.message());
     else if (parentWidget())
         QCoreApplication::postEvent(parentWidget(), new QEvent(RamCalculatedEvent));
     PBGraph->update();
@@ -214,7 +202,7 @@ QString TFormEval836Calculate::HelpText()
 
 void TFormEval836Calculate::BtnHelpClick()
 {
-    ShowMessageBox(HelpText(), MessageKind::Information, ButtonSet({MessageButton::OK}), 0);
+    ShowOkMessage(HelpText(), MessageKind::Information);
 }
 
 void TFormEval836Calculate::PBGraphPaint(QPainter &painter) const

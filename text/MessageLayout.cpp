@@ -1,4 +1,4 @@
-#include "widgets/MessageLayout.h"
+#include "text/MessageLayout.h"
 
 #include <algorithm>
 #include <cstdlib>

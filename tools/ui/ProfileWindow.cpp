@@ -1,8 +1,8 @@
-#include "tools/ProfileWindow.h"
+#include "tools/ui/ProfileWindow.h"
 
 #include "files/CheckedSave.h"
 #include "ram/RamFileIo.h"
-#include "ram/SaveFileDialog.h"
+#include "widgets/SaveFileDialog.h"
 #include "widgets/Application.h"
 
 #include <QCheckBox>

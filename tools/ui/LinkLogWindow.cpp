@@ -1,7 +1,7 @@
-#include "tools/LinkLogWindow.h"
+#include "tools/ui/LinkLogWindow.h"
 
 #include "files/CheckedSave.h"
-#include "ram/SaveFileDialog.h"
+#include "widgets/SaveFileDialog.h"
 #include "registers/RegisterMap.h"
 #include "tools/LinkLog.h"
 #include "tools/LinkLogRecording.h"
@@ -118,11 +118,6 @@ namespace {
 constexpr std::array<const char *, LinkLogColumnCount> ColumnSamples{
     "99999999.999", "received", "00 00 00 00 00 00 00 00 00", "DRIVER_STATUS_FLAGS", "write",
     "Target pos. reached, Velocity is zero", "100", "1000.000", "9999 bytes discarded"};
-
-void showError(const QString &text)
-{
-    ShowMessageBox(text, MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
-}
 
 } // namespace
 
@@ -250,7 +245,7 @@ void LinkLogWindow::saveTo(const QString &path)
     try {
         SaveWholeFile(path, LinkLogFileData(path, m_log, m_model->filter()));
     } catch (const std::runtime_error &error) {
-        showError(QString::fromUtf8(error.what()));
+        ShowOkMessage(QString::fromUtf8(error.what()));
     }
 }
 
@@ -288,7 +283,7 @@ void LinkLogWindow::recordTo(const QString &path)
     try {
         m_log.startRecording(std::make_unique<LinkLogRecording>(path, header));
     } catch (const std::runtime_error &error) {
-        showError(QString::fromUtf8(error.what()));
+        ShowOkMessage(QString::fromUtf8(error.what()));
         return;
     }
     m_recordTimer->start();
@@ -339,7 +334,7 @@ void LinkLogWindow::recordingFailed(const QString &path, const QString &reason)
     m_recordTimer->stop();
     recordingChanged();
     m_recordState->setText(QStringLiteral("Recording stopped: %1").arg(reason));
-    showError(QStringLiteral("The recording to \"%1\" stopped: %2.\r"
+    ShowOkMessage(QStringLiteral("The recording to \"%1\" stopped: %2.\r"
                              "The file keeps the frames recorded until then.")
                   .arg(QDir::toNativeSeparators(path), reason));
 }

@@ -1,6 +1,6 @@
 #include "Tests.h"
 
-#include "widgets/RememberedSettings.h"
+#include "settings/RememberedSettings.h"
 
 #include <QFile>
 #include <QSettings>

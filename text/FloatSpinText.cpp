@@ -1,4 +1,4 @@
-#include "widgets/FloatSpinText.h"
+#include "text/FloatSpinText.h"
 
 #include <algorithm>
 #include <cmath>

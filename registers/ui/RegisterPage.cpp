@@ -1,12 +1,13 @@
-#include "registers/RegisterPage.h"
+#include "registers/ui/RegisterPage.h"
 
 #include "registers/PollDecoders.h"
 #include "registers/SendDisplay.h"
 #include "widgets/Application.h"
 #include "widgets/CheckComboBin.h"
-#include "widgets/Eval836Utils.h"
+#include "text/Eval836Utils.h"
 #include "widgets/IntSpinEdit.h"
 #include "widgets/LedLittle.h"
+#include "widgets/WidgetBuilding.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -45,8 +46,7 @@ int linesOf(RowKind kind)
 template <typename W>
 W *named(W *widget, const char *name, int index)
 {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setProperty(RegisterIndexProperty, index);
+    Named(widget, name)->setProperty(RegisterIndexProperty, index);
     return widget;
 }
 
@@ -60,8 +60,8 @@ QLabel *label(QWidget *parent, const QString &text, int index, QRect place)
 
 QLabel *sunkenDisplay(QWidget *parent, const char *name, const QString &text, int index, QRect place)
 {
-    auto *d = named(new QLabel(text, parent), name, index);
-    d->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto *d = named(SunkenLabel(parent), name, index);
+    d->setText(text);
     d->setTextInteractionFlags(Qt::TextSelectableByMouse);
     d->setGeometry(place);
     return d;

@@ -1,4 +1,4 @@
-#include "widgets/Eval836Utils.h"
+#include "text/Eval836Utils.h"
 
 int32_t SignExtend(int32_t Value, int SignBit)
 {

@@ -1,4 +1,4 @@
-#include "tools/ScopeCursorItems.h"
+#include "tools/ui/ScopeCursorItems.h"
 
 #include "tools/ScopeCursors.h"
 

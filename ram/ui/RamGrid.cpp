@@ -1,6 +1,6 @@
-#include "ram/RamGrid.h"
+#include "ram/ui/RamGrid.h"
 
-#include "ram/RamCellDelegate.h"
+#include "ram/ui/RamCellDelegate.h"
 
 RamGrid::RamGrid(int rows, int columns, QWidget *parent)
     : QTableWidget(rows, columns, parent)

@@ -1,4 +1,4 @@
-#include "ram/SaveFileDialog.h"
+#include "widgets/SaveFileDialog.h"
 
 #include <QDir>
 #include <QFileInfo>

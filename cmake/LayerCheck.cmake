@@ -1,0 +1,32 @@
+# Keeps the folder tree showing the libraries: window code lives in app/, widgets/ and the ui/
+# folder of a concern, and nowhere else; the core and krv836ctl neither hold it nor include it.
+# Checked when the build is configured, so a unit put in the wrong folder, or a core unit that
+# reaches for a window header, stops the build with the file named.
+set(KRV836_WINDOW_CODE "^(app|widgets)/|/ui/")
+
+function(krv836_check_layers)
+  cmake_parse_arguments(L "" "" "CORE;WINDOWS" ${ARGN})
+  foreach(target ${L_CORE})
+    get_target_property(sources ${target} SOURCES)
+    foreach(source ${sources})
+      if(source MATCHES "${KRV836_WINDOW_CODE}")
+        message(FATAL_ERROR "${source} is window code, but ${target} is UI-free")
+      endif()
+      file(STRINGS ${CMAKE_SOURCE_DIR}/${source} includes REGEX "^#include \"")
+      foreach(include ${includes})
+        string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" header "${include}")
+        if(header MATCHES "${KRV836_WINDOW_CODE}")
+          message(FATAL_ERROR "${source} of the UI-free ${target} includes the window header ${header}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  foreach(target ${L_WINDOWS})
+    get_target_property(sources ${target} SOURCES)
+    foreach(source ${sources})
+      if(NOT source MATCHES "${KRV836_WINDOW_CODE}")
+        message(FATAL_ERROR "${source} of ${target} is outside app/, widgets/ and the ui/ folders")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
