@@ -30,6 +30,12 @@ void BoardLink::tell(LinkFrameEvent event, std::optional<uint32_t> at)
     m_tap->linkFrame(event);
 }
 
+void BoardLink::tellRequest(LinkFrameEvent &event) const
+{
+    event.requestAddress = m_sent[TelegramIndex];
+    event.requestData = FrameData(m_sent.data());
+}
+
 void BoardLink::tellDiscarded()
 {
     const uint64_t held = uint64_t(m_matcher.heldBytes());
@@ -52,6 +58,7 @@ void BoardLink::tellNoReply()
     LinkFrameEvent event;
     event.kind = LinkFrameEvent::Kind::NoReply;
     event.poll = m_sentForPoll;
+    tellRequest(event);
     event.exchangeMs = int(ElapsedMs(m_clock.now(), m_sentAt));
     tell(event);
 }
@@ -80,6 +87,7 @@ bool BoardLink::SendCommandFrame(const CommandPayload &payload)
     tellDiscarded();
     m_linkReady = false;
     const QByteArray bytes(reinterpret_cast<const char *>(frame.data()), FrameSize);
+    m_sent = frame;
     m_sentAt = m_clock.now();
     m_port.write(bytes);
     m_sentForPoll = !m_captureReply;
@@ -119,6 +127,9 @@ void BoardLink::Comm32RxChar(qint64 Count)
         event.exchangeMs = int(ElapsedMs(m_clock.now(), m_sentAt));
         event.poll = m_sentForPoll;
         event.badChecksum = Checksum(reply->data(), PayloadSize) != (*reply)[PayloadSize];
+        tellRequest(event);
+        // Which RAM entry the reply carries is the matcher's to know: it judges replies by it.
+        event.ramEntry = m_matcher.carriedRamEntry();
         tell(event);
     }
     if (m_captureReply) {

@@ -142,9 +142,12 @@ private:
     void tell(LinkFrameEvent event, std::optional<uint32_t> at = std::nullopt);
     void tellDiscarded();
     void tellNoReply();
+    // The request sent last, which a reply answers or which was given up.
+    void tellRequest(LinkFrameEvent &event) const;
     LinkTap *m_tap = nullptr;
     uint32_t m_openedAt = 0;
     QElapsedTimer m_openedTimer; // the tap's microseconds, apart from the protocol's clock
+    CommandFrame m_sent{};
     uint32_t m_sentAt = 0;
     bool m_sentForPoll = false;
     bool m_awaitingReply = false;

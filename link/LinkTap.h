@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <optional>
 
 struct LinkFrameEvent {
     enum class Kind {
@@ -23,6 +24,13 @@ struct LinkFrameEvent {
     int discarded = 0;       // Discarded: how many bytes
     bool poll = false;       // the status poll's request, or the reply to it
     bool badChecksum = false; // Received: byte 8 is not the sum of bytes 0..7
+    // Received, NoReply: the request the reply answers, or the one given up.
+    uint8_t requestAddress = 0; // its address byte
+    uint32_t requestData = 0;   // its data word
+    // Received: the RAM entry whose value the reply carries in place of an answer of its own. The
+    // board answers a RAM read one telegram late, with the reply to the next request, whatever
+    // that is; none when the request before was no RAM read.
+    std::optional<uint16_t> ramEntry;
 };
 
 class LinkTap {

@@ -64,9 +64,15 @@ public:
     // among them are counted as surplus. Holds at most a frame's worth of bytes between calls.
     std::optional<ReplyFrame> take(std::span<const uint8_t> bytes);
 
+    // The RAM entry whose value the reply to the request last sent carries: that of the RAM read
+    // sent just before it, whatever the request itself; none when that was no RAM read.
+    std::optional<uint16_t> carriedRamEntry() const
+    {
+        return m_expected.kind == Echo::RamIndex ? std::optional(uint16_t(m_expected.value)) : std::nullopt;
+    }
     // The reply of the request in flight carries the value of a RAM read sent before it, not
     // an answer of its own.
-    bool carriesRamAnswer() const { return m_expected.kind == Echo::RamIndex && !m_requestIsRamRead; }
+    bool carriesRamAnswer() const { return carriedRamEntry().has_value() && !m_requestIsRamRead; }
     // The last reply taken passed the checks; false for one taken because it looked unfilled.
     bool lastReplyChecked() const { return m_lastChecked; }
 

@@ -49,27 +49,29 @@ void LinkLog::linkFrame(const LinkFrameEvent &event)
             return clampedUs(event.timeUs - *m_requestSentUs);
         return event.exchangeMs >= 0 ? clampedUs(uint64_t(event.exchangeMs) * 1000) : -1;
     };
+    // A reply is read by the request it answers and the RAM entry it carries, as the link tells.
+    const auto takeRequest = [&] {
+        entry.requestAddress = event.requestAddress;
+        entry.requestData = event.requestData;
+    };
     switch (event.kind) {
     case Kind::Sent:
         copyFrame();
-        m_requestAddress = entry.bytes[TelegramIndex];
-        m_requestData = FrameData(entry.bytes.data());
+        entry.requestAddress = entry.bytes[TelegramIndex];
+        entry.requestData = FrameData(entry.bytes.data());
         m_requestPoll = event.poll;
         m_requestSentUs = event.timeUs;
-        // The board answers a RAM read with the reply to the next telegram, whatever that is.
-        m_ramEntryCarried = m_ramEntryLatched;
-        m_ramEntryLatched.reset();
-        if (m_requestAddress == RamReadAddressByte)
-            m_ramEntryLatched = uint16_t(m_requestData >> 16);
         break;
     case Kind::Received:
         copyFrame();
+        takeRequest();
         entry.exchangeUs = exchangeUs();
         entry.badChecksum = event.badChecksum;
-        entry.carriesRamEntry = m_ramEntryCarried.has_value();
-        entry.ramEntry = m_ramEntryCarried.value_or(0);
+        entry.carriesRamEntry = event.ramEntry.has_value();
+        entry.ramEntry = event.ramEntry.value_or(0);
         break;
     case Kind::NoReply:
+        takeRequest();
         entry.exchangeUs = exchangeUs();
         break;
     case Kind::Discarded:
@@ -78,10 +80,6 @@ void LinkLog::linkFrame(const LinkFrameEvent &event)
         // user's exchanges out either.
         entry.poll = m_requestPoll;
         break;
-    }
-    if (event.kind != Kind::Discarded) {
-        entry.requestAddress = m_requestAddress;
-        entry.requestData = m_requestData;
     }
     ++m_total;
     m_rings[entry.poll ? PollRing : UserRing].append(entry);

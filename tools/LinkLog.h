@@ -1,7 +1,8 @@
-// The link log: every frame the board link reports (through its tap), read in the context of
-// the request it answers, kept in two rings of their own bounds: the status poll's traffic and
-// the rest (the user's Sends, RAM transfers and captures). The poll fills its ring in minutes;
-// kept apart, it can no longer push the user's exchanges of the session out.
+// The link log: every frame the board link reports (through its tap), a reply with the request
+// it answers and the RAM entry it carries as the link tells them, kept in two rings of their own
+// bounds: the status poll's traffic and the rest (the user's Sends, RAM transfers and captures).
+// The poll fills its ring in minutes; kept apart, it can no longer push the user's exchanges of
+// the session out.
 //
 // An entry takes 48 bytes, so the full rings hold 100,000 x 48 = 4.8 MB of the poll's and
 // 500,000 x 48 = 24 MB of the rest (27.5 MiB together); they grow with use. Taking a frame
@@ -47,8 +48,8 @@ public:
     uint64_t total() const { return m_total; }
     // Every entry held, in the order they came.
     void forEachHeld(const std::function<void(const LinkLogEntry &)> &use) const;
-    // Forgets the entries; what the link has in flight is still known, so the next reply is read
-    // right.
+    // Forgets the entries; when the request in flight went out is still known, so the next
+    // reply's exchange time is right.
     void clear();
 
     // Records every entry from now on into recording, in place of one running.
@@ -68,11 +69,7 @@ private:
     std::unique_ptr<LinkLogRecording> m_recording;
     std::vector<LinkLogEntry> m_queued;
 
-    // The request in flight and the RAM entries the board has latched around it.
-    uint8_t m_requestAddress = 0;
-    uint32_t m_requestData = 0;
+    // The request in flight: whose the bytes discarded meanwhile are, and when it went out.
     bool m_requestPoll = false;
     std::optional<uint64_t> m_requestSentUs;
-    std::optional<uint16_t> m_ramEntryCarried; // carried by the reply to the request in flight
-    std::optional<uint16_t> m_ramEntryLatched; // asked for by the request in flight
 };

@@ -23,8 +23,8 @@ struct LinkLogEntry {
     // request was in flight.
     bool poll = false;
     bool badChecksum = false; // Received: byte 8 is not the sum of bytes 0..7
-    // Received: the reply carries the entry of the RAM read sent just before its request (the
-    // board answers a RAM read one telegram late), whatever its own request was.
+    // Received: the RAM entry whose value the reply carries, as the link tells it
+    // (LinkFrameEvent::ramEntry).
     bool carriesRamEntry = false;
     uint16_t ramEntry = 0;
 };

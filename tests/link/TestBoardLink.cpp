@@ -1,9 +1,11 @@
+#include "BoardKinds.h"
 #include "FakeClock.h"
 #include "FakePort.h"
 #include "Tests.h"
 
 #include "link/BoardLink.h"
 #include "link/PortNames.h"
+#include "sim/BoardModel.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -483,6 +485,72 @@ void TestBoardLink::tapHearsEveryFrame()
     QCOMPARE(tap.events[4].exchangeMs, 1001);
     QVERIFY(tap.events[4].poll);
     m_link->setTap(nullptr);
+}
+
+void TestBoardLink::tapTellsWhatEachReplyAnswers_data()
+{
+    AddBoardKinds();
+}
+
+void TestBoardLink::tapTellsWhatEachReplyAnswers()
+{
+    QFETCH(bool, unfilled);
+    BoardModel board;
+    if (unfilled)
+        board.setReplyFilling(BoardModel::Unfilled);
+    for (int entry = 4; entry <= 7; ++entry)
+        board.setRam(entry, uint16_t(0x100 + entry));
+    bool answering = true;
+    m_port->responder = [&](const QByteArray &request) {
+        CommandFrame frame;
+        std::copy_n(request.constData(), FrameSize, frame.begin());
+        const ReplyFrame reply = board.answer(frame, m_clock->now());
+        return answering ? QByteArray(reinterpret_cast<const char *>(reply.data()), FrameSize) : QByteArray();
+    };
+    RecordingTap tap;
+    m_link->connectionOpened();
+    m_link->setTap(&tap);
+    const auto ramRead = [](uint32_t entry) { return MakePayload(RamReadAddressByte, entry << 16); };
+    const CommandPayload readXActual = MakePayload(0x01, 0);
+
+    // Entries 4 to 6 read in a row, then a register: each reply carries the entry asked before.
+    for (uint32_t entry = 4; entry <= 6; ++entry)
+        QVERIFY(m_link->Exchange(ramRead(entry)));
+    QVERIFY(m_link->Exchange(readXActual));
+    // Entry 7 went out with the reply to a write that never came: the next reply carries none.
+    QVERIFY(m_link->Exchange(ramRead(7)));
+    answering = false;
+    m_link->setLastPollSendTime(m_clock->now());
+    QVERIFY(m_link->SendCommandFrame(MakePayload(0x83, 1000)));
+    m_clock->t += 1001;
+    QVERIFY(m_link->CheckWatchdog());
+    answering = true;
+    QVERIFY(m_link->Exchange(readXActual));
+    m_link->setTap(nullptr);
+
+    QStringList told;
+    for (const LinkFrameEvent &event : tap.events) {
+        const QString request = QStringLiteral("%1 %2")
+                                    .arg(event.requestAddress, 2, 16, QLatin1Char('0'))
+                                    .arg(event.requestData, 8, 16, QLatin1Char('0'));
+        if (event.kind == LinkFrameEvent::Kind::NoReply)
+            told << QStringLiteral("no reply to ") + request;
+        if (event.kind != LinkFrameEvent::Kind::Received)
+            continue;
+        const uint32_t value = ReplyData(*reinterpret_cast<const ReplyFrame *>(event.bytes.constData())) & 0xFFFF;
+        told << QStringLiteral("reply to %1: %2")
+                    .arg(request, event.ramEntry ? QStringLiteral("entry %1 = %2").arg(*event.ramEntry).arg(value, 0, 16)
+                                                 : QStringLiteral("no entry"));
+    }
+    QCOMPARE(told, (QStringList{
+                       "reply to 7f 00040000: no entry",
+                       "reply to 7f 00050000: entry 4 = 104",
+                       "reply to 7f 00060000: entry 5 = 105",
+                       "reply to 01 00000000: entry 6 = 106",
+                       "reply to 7f 00070000: no entry",
+                       "no reply to 83 000003e8",
+                       "reply to 01 00000000: no entry",
+                   }));
 }
 
 void TestBoardLink::oneOperationAtATime()

@@ -46,6 +46,8 @@ private slots:
     void confirmedExchangeOutwaitsHeldBackReplies();
     void confirmedBatchAsksAgainOnlyWhatIsInDoubt();
     void tapHearsEveryFrame();
+    void tapTellsWhatEachReplyAnswers_data();
+    void tapTellsWhatEachReplyAnswers();
     void portNames();
 
 private:

@@ -61,6 +61,14 @@ LinkFrameEvent received(uint8_t status, uint8_t addressByte, uint32_t data, bool
     return event;
 }
 
+// The reply as the link tells it when it carries a RAM entry: the board answers a RAM read with
+// the reply to the next request.
+LinkFrameEvent carrying(LinkFrameEvent reply, uint16_t ramEntry)
+{
+    reply.ramEntry = ramEntry;
+    return reply;
+}
+
 LinkFrameEvent noReply(int exchangeMs, bool poll = false)
 {
     LinkFrameEvent event;
@@ -78,10 +86,19 @@ LinkFrameEvent discarded(int count)
     return event;
 }
 
+// As the link tells them: a reply, or a request given up, comes with the request sent last.
 void feed(LinkLog &log, const Events &events)
 {
-    for (const LinkFrameEvent &event : events)
+    CommandFrame request{};
+    for (LinkFrameEvent event : events) {
+        if (event.kind == Kind::Sent) {
+            std::copy_n(event.bytes.constData(), FrameSize, request.begin());
+        } else if (event.kind != Kind::Discarded) {
+            event.requestAddress = request[TelegramIndex];
+            event.requestData = FrameData(request.data());
+        }
         log.linkFrame(event);
+    }
 }
 
 // The entries the log holds, in the order they came.
@@ -128,7 +145,7 @@ Events mixedTraffic()
         sent(Reg::RAM_ACCESS, 9u << 16),                                    // 5
         received(100, Reg::RAM_ACCESS, 0),                                  // 6
         sent(Reg::STATUS, 0, true),                                         // 7: its reply carries entry 9
-        received(100, Reg::STATUS, 9u << 16 | 0x321, true),                 // 8
+        carrying(received(100, Reg::STATUS, 9u << 16 | 0x321, true), 9),    // 8
         sent(WriteAddressByte(Reg::V_MAX), 2000),                           // 9
         noReply(1001),                                                      // 10
         sent(WriteAddressByte(Reg::RAM_ACCESS), 9u << 16 | 0x7FF),          // 11
@@ -269,20 +286,22 @@ void TestLinkLog::decodesEntries_data()
         << false;
     QTest::newRow("next reply carries the entry read")
         << Events{sent(Reg::RAM_ACCESS, 5u << 16), received(100, Reg::RAM_ACCESS, 0),
-                  sent(Reg::RAM_ACCESS, 6u << 16), received(100, Reg::RAM_ACCESS, 5u << 16 | 0xABC)}
+                  sent(Reg::RAM_ACCESS, 6u << 16), carrying(received(100, Reg::RAM_ACCESS, 5u << 16 | 0xABC), 5)}
         << QStringList{"1234.567", "received", "01 40 64 7F 00 05 0A BC EF", "RAM_ACCESS", "read", "entry 0005 = ABC",
                        "100", "1.563", ""}
         << false;
     QTest::newRow("poll reply after a RAM read carries its entry")
         << Events{sent(Reg::RAM_ACCESS, 0x1FFFu << 16), received(100, Reg::RAM_ACCESS, 0),
-                  sent(Reg::X_ACTUAL, 0, true), received(100, Reg::X_ACTUAL, 0x1FFFu << 16 | 0x123, true)}
+                  sent(Reg::X_ACTUAL, 0, true),
+                  carrying(received(100, Reg::X_ACTUAL, 0x1FFFu << 16 | 0x123, true), 0x1FFF)}
         << QStringList{"1234.567", "received", "01 40 64 01 1F FF 01 23 E8", "X_ACTUAL", "read", "entry 1FFF = 123",
                        "100", "1.563", ""}
         << false;
-    QTest::newRow("the RAM latch moves on with a request given up")
-        << Events{sent(Reg::RAM_ACCESS, 2u << 16), received(100, Reg::RAM_ACCESS, 0), sent(writeVMax, 1000),
-                  noReply(1001), sent(Reg::X_ACTUAL, 0), received(100, Reg::X_ACTUAL, 9)}
-        << QStringList{"1234.567", "received", "01 40 64 01 00 00 00 09 AF", "X_ACTUAL", "read", "9", "100", "1.563", ""}
+    // The entry is the link's word for it, not the reply's bits 31..16 that a board may leave 0.
+    QTest::newRow("reply of a board that echoes no RAM index")
+        << Events{sent(Reg::RAM_ACCESS, 6u << 16), carrying(received(100, Reg::RAM_ACCESS, 0xABC), 5)}
+        << QStringList{"1234.567", "received", "01 40 64 7F 00 00 0A BC EA", "RAM_ACCESS", "read", "entry 0005 = ABC",
+                       "100", "1.563", ""}
         << false;
     LinkFrameEvent broken = received(100, Reg::X_ACTUAL, 7);
     broken.bytes[PayloadSize] = char(broken.bytes[PayloadSize] + 1);
