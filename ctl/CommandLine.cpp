@@ -1,25 +1,22 @@
 #include "ctl/CommandLine.h"
 
-#include "ctl/Commands.h"
+#include "ctl/CommandArgs.h"
+#include "ctl/CommandTable.h"
 #include "ctl/Console.h"
 #include "ctl/CtlFailure.h"
 #include "files/CheckedSave.h"
 #include "ram/RamFileIo.h"
 #include "registers/RegisterText.h"
 #include "tools/ProgramVersion.h"
-#include "text/IntegerText.h"
 #include "settings/RememberedSettings.h"
 
-#include <functional>
-#include <map>
+#include <algorithm>
 
 namespace {
 
-const QString Program = QStringLiteral("krv836ctl");
-
 QString overview()
 {
-    return QStringLiteral(
+    QString text = QStringLiteral(
         "Usage: krv836ctl [--port DEVICE | --simulate] COMMAND [ARGUMENTS]\n"
         "\n"
         "The KRV836 evaluation board from the command line.\n"
@@ -31,18 +28,10 @@ QString overview()
         "  -h, --help      this text; COMMAND --help tells about one command\n"
         "  --version       the program's version\n"
         "\n"
-        "Commands:\n"
-        "  ports                          the serial ports, the preselected one marked\n"
-        "  get REG...                     read registers (name or address)\n"
-        "  set REG=VALUE... [--wait-target]  write registers in the order given\n"
-        "  apply [--allow-motion] FILE    write a register file, checked whole first\n"
-        "  dump FILE                      read the registers into a register file\n"
-        "  watch [REG...]                 poll registers, one line per pass\n"
-        "  wait --until CONDITION         read registers until a condition holds\n"
-        "  ram read FILE                  the sine-wave RAM into a RAM file\n"
-        "  ram write [--verify] FILE      a RAM file into the sine-wave RAM\n"
-        "  ram calc (--expr E | --harmonics H) FILE   compute a RAM file\n"
-        "  version                        the chip version\n"
+        "Commands:\n");
+    for (const CtlCommand &command : CtlCommands())
+        text += QStringLiteral("  %1  %2\n").arg(command.overviewLine().leftJustified(29), command.summary);
+    return text + QStringLiteral(
         "\n"
         "Registers by name (any letter case) or address (decimal, 0x hex or 0b binary). A FILE to\n"
         "write may be - for stdout, a regular file (replaced only when complete), a character\n"
@@ -52,6 +41,39 @@ QString overview()
         "(no reply in time, a status other than 100, the device lost, no board's port); 3 a file\n"
         "could not be read or written; 4 a wait timed out; 130 Ctrl+C stopped a RAM transfer or\n"
         "a wait.");
+}
+
+// The word that starts a command's name: "ram" for "ram read".
+QString firstWord(const QString &name)
+{
+    return name.section(QLatin1Char(' '), 0, 0);
+}
+
+// A command of a group, named by the word after the group's ("ram read FILE").
+int runGroupCommand(const QString &group, BoardSession &board, QStringList args)
+{
+    std::vector<const CtlCommand *> members;
+    QStringList words;
+    for (const CtlCommand &command : CtlCommands())
+        if (firstWord(command.name) == group) {
+            members.push_back(&command);
+            words << command.name.section(QLatin1Char(' '), 1);
+        }
+    const QString usage = QStringLiteral("%1 (%2) ...").arg(group, words.join(QStringLiteral(" | ")));
+    if (args.isEmpty())
+        throw CtlFailure{ExitUsage, QStringLiteral("usage: krv836ctl %1").arg(usage)};
+    const QString word = args.takeFirst();
+    for (const CtlCommand *command : members)
+        if (command->name == group + QLatin1Char(' ') + word)
+            return RunCommandRow(*command, board, args);
+    if (word == QLatin1String("--help") || word == QLatin1String("-h")) {
+        const auto &groups = CtlCommandGroups();
+        const auto help =
+            std::find_if(groups.begin(), groups.end(), [&group](const CtlCommandGroup &g) { return g.name == group; });
+        PrintOut(QStringLiteral("Usage: krv836ctl %1\n\n%2").arg(usage, help != groups.end() ? help->help : QString()));
+        return ExitDone;
+    }
+    throw CtlFailure{ExitUsage, QStringLiteral("no %1 command \"%2\" (usage: krv836ctl %3)").arg(group, word, usage)};
 }
 
 // A failure of the checked save, as krv836ctl reports it: the path, why, and what follows.
@@ -92,56 +114,21 @@ int runCommand(const QStringList &arguments)
     }
     if (parser.isSet(portOption) && parser.isSet(simulateOption))
         throw CtlFailure{ExitUsage, QStringLiteral("--port and --simulate exclude each other")};
-    const QString command = rest.takeFirst();
-    if (command == QLatin1String("ports"))
-        return RunPorts(rest);
-
-    using BoardCommand = std::function<int(BoardSession &, const QStringList &)>;
-    const std::map<QString, BoardCommand> commands{
-        {QStringLiteral("get"), RunGet},       {QStringLiteral("set"), RunSet},
-        {QStringLiteral("apply"), RunApply},   {QStringLiteral("dump"), RunDump},
-        {QStringLiteral("watch"), RunWatch},   {QStringLiteral("wait"), RunWait},
-        {QStringLiteral("ram"), RunRam},       {QStringLiteral("version"), RunVersion},
-    };
-    const auto found = commands.find(command);
+    const QString word = rest.takeFirst();
+    const std::vector<CtlCommand> &commands = CtlCommands();
+    const auto found = std::find_if(commands.begin(), commands.end(),
+                                    [&word](const CtlCommand &command) { return firstWord(command.name) == word; });
     if (found == commands.end())
-        throw CtlFailure{ExitUsage, QStringLiteral("no command \"%1\" (krv836ctl --help lists them)").arg(command)};
+        throw CtlFailure{ExitUsage, QStringLiteral("no command \"%1\" (krv836ctl --help lists them)").arg(word)};
+    // The board is opened by the command that talks to it, after its own arguments are checked.
     const bool simulate = parser.isSet(simulateOption);
     BoardSession board({simulate ? QString() : NamedPort(parser.value(portOption)), simulate});
-    return found->second(board, rest);
+    if (found->name != word)
+        return runGroupCommand(word, board, rest);
+    return RunCommandRow(*found, board, rest);
 }
 
 } // namespace
-
-bool ParseCommandLine(QCommandLineParser &parser, const QString &usage, const QStringList &args)
-{
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
-    parser.addOption(help);
-    if (!parser.parse(QStringList{Program} + args))
-        throw CtlFailure{ExitUsage, QStringLiteral("%1 (usage: krv836ctl %2)").arg(parser.errorText(), usage)};
-    if (!parser.isSet(help))
-        return true;
-    QString text = parser.helpText();
-    text = QStringLiteral("Usage: krv836ctl ") + usage + text.mid(text.indexOf(QLatin1Char('\n')));
-    PrintOut(text.trimmed());
-    return false;
-}
-
-QStringList Positionals(const QCommandLineParser &parser, const QString &usage, int min, int max)
-{
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() < min || (max >= 0 && positional.size() > max))
-        throw CtlFailure{ExitUsage, QStringLiteral("usage: krv836ctl %1").arg(usage)};
-    return positional;
-}
-
-int64_t OptionNumber(const QString &option, const QString &text, int64_t min, int64_t max)
-{
-    const std::optional<int64_t> number = ReadInteger(QStringView(text).trimmed(), min, max);
-    if (!number)
-        throw CtlFailure{ExitUsage, QStringLiteral("--%1: \"%2\" is not a whole number in %3..%4").arg(option, text).arg(min).arg(max)};
-    return *number;
-}
 
 std::vector<const RegisterInfo *> ReadableRegisters(const QStringList &names)
 {

@@ -1,22 +1,11 @@
-// The command line of krv836ctl: the options before the command, and each command's own.
+// The command line of krv836ctl: the options before the command, the overview, the dispatch to
+// the commands of the command table, and what the commands share.
 #pragma once
 
 #include "ctl/BoardSession.h"
 
-#include <QCommandLineParser>
 #include <QStringList>
 #include <vector>
-
-// Parses a command's arguments (without the command word) with its parser. Prints the command's
-// help and returns false for --help; throws a CtlFailure (exit status 1) for a bad option.
-// usage is the line after "Usage: krv836ctl ".
-bool ParseCommandLine(QCommandLineParser &parser, const QString &usage, const QStringList &args);
-
-// The positional arguments, at least min of them; throws a CtlFailure naming usage otherwise.
-QStringList Positionals(const QCommandLineParser &parser, const QString &usage, int min, int max = -1);
-
-// A whole number within min..max from an option's text, or a CtlFailure naming the option.
-int64_t OptionNumber(const QString &option, const QString &text, int64_t min, int64_t max);
 
 // The registers named, each one that a read telegram can read; throws a CtlFailure (exit status
 // 1) for the first that is not, before anything is sent.

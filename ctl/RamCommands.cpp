@@ -2,6 +2,7 @@
 // format, and the waveform calculator without its window.
 #include "calc/Waveform.h"
 #include "calc/WaveformRun.h"
+#include "ctl/CommandArgs.h"
 #include "ctl/CommandLine.h"
 #include "ctl/Commands.h"
 #include "ctl/Console.h"
@@ -20,9 +21,6 @@
 #include <stdexcept>
 
 namespace {
-
-const QCommandLineOption VerifyOption(QStringLiteral("verify"),
-                                      QStringLiteral("Reads the RAM back after writing and compares every entry."));
 
 // Why a transfer ended before its end, in words: the device lost as krv836ctl says it, else as
 // the transfer says it.
@@ -129,17 +127,11 @@ std::optional<BadEntry> firstBadEntry(const QStringList &cells, std::optional<in
     return std::nullopt;
 }
 
-int ramRead(BoardSession &board, const QStringList &args)
+} // namespace
+
+int RunRamRead(BoardSession &board, const CommandArgs &args)
 {
-    const QString usage = QStringLiteral("ram read FILE");
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Reads the whole sine-wave RAM into a RAM file (- for stdout), "
-                                                   "written only from a complete read; Ctrl+C stops the read and "
-                                                   "writes nothing."));
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The RAM file to write."));
-    if (!ParseCommandLine(parser, usage, args))
-        return ExitDone;
-    const QString path = Positionals(parser, usage, 1, 1).first();
+    const QString path = args.positionals().first();
     CheckCommandFile(path);
     board.open();
     const QString file = CommandFileName(path);
@@ -153,18 +145,9 @@ int ramRead(BoardSession &board, const QStringList &args)
     return ExitDone;
 }
 
-int ramWrite(BoardSession &board, const QStringList &args)
+int RunRamWrite(BoardSession &board, const CommandArgs &args)
 {
-    const QString usage = QStringLiteral("ram write [--verify] FILE");
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Writes a RAM file into the sine-wave RAM; every entry is checked (a number in 0..0xFFF) "
-                       "before anything is sent. Ctrl+C stops the write after the entry in flight."));
-    parser.addOption(VerifyOption);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The RAM file to write."));
-    if (!ParseCommandLine(parser, usage, args))
-        return ExitDone;
-    const QString path = Positionals(parser, usage, 1, 1).first();
+    const QString path = args.positionals().first();
     // The window reads a piece that is no number as 0; a script is told instead.
     QStringList cells(RamEntries);
     std::optional<int> unreadable;
@@ -183,54 +166,44 @@ int ramWrite(BoardSession &board, const QStringList &args)
                                         .arg(bad->why)};
     const RamValues values = *RamValuesFromCells(cells); // every cell was checked above
     board.open();
-    writeRam(board, values, parser.isSet(VerifyOption));
+    writeRam(board, values, args.isSet(QStringLiteral("verify")));
     return ExitDone;
 }
 
-int ramCalc(BoardSession &board, const QStringList &args)
+int RunRamCalc(BoardSession &board, const CommandArgs &args)
 {
-    const QString usage = QStringLiteral("ram calc (--expr EXPR | --harmonics TERMS [--offset N] [--scale S]) [--write [--verify]] FILE");
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Computes a RAM table as the waveform calculator does and writes it as a RAM file (- for stdout); with "
-        "--write, into the RAM too (Ctrl+C stops that write after the entry in flight). TERMS: up to three "
-        "sin:AMPLITUDE:FREQUENCY or cos:AMPLITUDE:FREQUENCY, comma-separated. Without --scale the harmonics are "
-        "autoscaled."));
-    const QCommandLineOption expr(QStringLiteral("expr"), QStringLiteral("f(x) over the entry index x."), QStringLiteral("EXPR"));
-    const QCommandLineOption harmonicsOption(QStringLiteral("harmonics"), QStringLiteral("The harmonics."), QStringLiteral("TERMS"));
-    const QCommandLineOption offsetOption(QStringLiteral("offset"), QStringLiteral("The offset (default 0)."), QStringLiteral("N"));
-    const QCommandLineOption scaleOption(QStringLiteral("scale"), QStringLiteral("A fixed scale instead of autoscale."), QStringLiteral("S"));
-    const QCommandLineOption writeOption(QStringLiteral("write"), QStringLiteral("Writes the table into the RAM too."));
-    parser.addOptions({expr, harmonicsOption, offsetOption, scaleOption, writeOption, VerifyOption});
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The RAM file to write."));
-    if (!ParseCommandLine(parser, usage, args))
-        return ExitDone;
-    const QString path = Positionals(parser, usage, 1, 1).first();
-    if (parser.isSet(expr) == parser.isSet(harmonicsOption))
-        throw CtlFailure{ExitUsage, QStringLiteral("give either --expr or --harmonics (usage: krv836ctl %1)").arg(usage)};
-    if (parser.isSet(expr) && (parser.isSet(offsetOption) || parser.isSet(scaleOption)))
+    const QString path = args.positionals().first();
+    const bool expr = args.isSet(QStringLiteral("expr"));
+    const bool offsetGiven = args.isSet(QStringLiteral("offset"));
+    const bool scaleGiven = args.isSet(QStringLiteral("scale"));
+    const bool write = args.isSet(QStringLiteral("write"));
+    const bool verify = args.isSet(QStringLiteral("verify"));
+    if (expr == args.isSet(QStringLiteral("harmonics")))
+        throw CtlFailure{ExitUsage,
+                         QStringLiteral("give either --expr or --harmonics (usage: krv836ctl %1)").arg(args.usage())};
+    if (expr && (offsetGiven || scaleGiven))
         throw CtlFailure{ExitUsage, QStringLiteral("--offset and --scale belong to --harmonics")};
-    if (parser.isSet(VerifyOption) && !parser.isSet(writeOption))
+    if (verify && !write)
         throw CtlFailure{ExitUsage, QStringLiteral("--verify belongs to --write")};
     CheckCommandFile(path);
 
     WaveTable table;
     WaveRunOutcome outcome;
-    if (parser.isSet(expr)) {
-        outcome = RunExpression(parser.value(expr), table);
+    if (expr) {
+        outcome = RunExpression(args.value(QStringLiteral("expr")), table);
     } else {
-        const HarmonicsReading reading = ReadHarmonics(parser.value(harmonicsOption));
+        const HarmonicsReading reading = ReadHarmonics(args.value(QStringLiteral("harmonics")));
         if (!reading.harmonics)
             throw CtlFailure{ExitUsage, reading.error};
         constexpr int64_t Lowest = std::numeric_limits<int32_t>::min();
         constexpr int64_t Highest = std::numeric_limits<int32_t>::max();
-        const auto offset = int32_t(
-            parser.isSet(offsetOption) ? OptionNumber(QStringLiteral("offset"), parser.value(offsetOption), Lowest, Highest) : 0);
+        const auto offset = int32_t(args.number(QStringLiteral("offset"), Lowest, Highest, 0));
         std::optional<long double> scale;
-        if (parser.isSet(scaleOption)) {
-            scale = FloatSpinNumber(parser.value(scaleOption));
+        if (scaleGiven) {
+            const QString text = args.value(QStringLiteral("scale"));
+            scale = FloatSpinNumber(text);
             if (!scale)
-                throw CtlFailure{ExitUsage, QStringLiteral("--scale: \"%1\" is not a number").arg(parser.value(scaleOption))};
+                throw CtlFailure{ExitUsage, QStringLiteral("--scale: \"%1\" is not a number").arg(text)};
         }
         try {
             const std::vector<long double> sum = HarmonicSum(*reading.harmonics);
@@ -251,31 +224,9 @@ int ramCalc(BoardSession &board, const QStringList &args)
         throw CtlFailure{ExitUsage, outcome.message() + QStringLiteral(" Nothing written.")};
     const QStringList cells = RamCellTexts(table.RamValues);
     SaveCommandFile(path, FormatRamFile(cells));
-    if (parser.isSet(writeOption)) {
+    if (write) {
         board.open();
-        writeRam(board, *RamValuesFromCells(cells), parser.isSet(VerifyOption));
+        writeRam(board, *RamValuesFromCells(cells), verify);
     }
     return ExitDone;
-}
-
-} // namespace
-
-int RunRam(BoardSession &board, const QStringList &args)
-{
-    const QString usage = QStringLiteral("ram (read | write | calc) ...");
-    if (args.isEmpty())
-        throw CtlFailure{ExitUsage, QStringLiteral("usage: krv836ctl %1").arg(usage)};
-    const QString sub = args.first();
-    if (sub == QLatin1String("read"))
-        return ramRead(board, args.mid(1));
-    if (sub == QLatin1String("write"))
-        return ramWrite(board, args.mid(1));
-    if (sub == QLatin1String("calc"))
-        return ramCalc(board, args.mid(1));
-    if (sub == QLatin1String("--help") || sub == QLatin1String("-h")) {
-        PrintOut(QStringLiteral("Usage: krv836ctl %1\n\nram read FILE, ram write [--verify] FILE, ram calc ... FILE; "
-                                "krv836ctl ram SUBCOMMAND --help tells more.").arg(usage));
-        return ExitDone;
-    }
-    throw CtlFailure{ExitUsage, QStringLiteral("no ram command \"%1\" (usage: krv836ctl %2)").arg(sub, usage)};
 }

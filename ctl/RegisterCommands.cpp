@@ -1,4 +1,5 @@
 // get, set, apply, dump, version and ports: registers and the chip by name, one exchange each.
+#include "ctl/CommandArgs.h"
 #include "ctl/CommandLine.h"
 #include "ctl/Commands.h"
 #include "ctl/Console.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-const QCommandLineOption JsonOption(QStringLiteral("json"), QStringLiteral("Prints JSON, for scripts."));
-
 QByteArray readFile(const QString &path)
 {
     try {
@@ -40,33 +39,18 @@ QByteArray readFile(const QString &path)
     return bytes;
 }
 
-// The motion registers' names, for the help.
-QString motionNames()
-{
-    QStringList names;
-    for (const RegisterInfo *reg : MotionRegisters())
-        names << QString::fromLatin1(reg->name);
-    return names.join(QStringLiteral(", "));
-}
-
 } // namespace
 
-int RunPorts(const QStringList &args)
+int RunPorts(BoardSession &, const CommandArgs &args)
 {
-    const QString usage = QStringLiteral("ports [--json]");
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Lists the serial ports as the window does; * marks the one it preselects."));
-    parser.addOption(JsonOption);
-    if (!ParseCommandLine(parser, usage, args))
-        return ExitDone;
-    Positionals(parser, usage, 0, 0);
+    const bool json = args.isSet(QStringLiteral("json"));
     const QStringList ports = DiscoverPlatformPorts({});
     const int preselected = PreselectedPort(ports);
     QStringList list; // JSON objects
     for (qsizetype i = 0; i < ports.size(); ++i) {
         const QString name = PortOfListedItem(ports[i]);
         const QString label = ports[i].mid(name.size()).trimmed();
-        if (parser.isSet(JsonOption))
+        if (json)
             list << JsonObjectText({{QStringLiteral("port"), name},
                                     {QStringLiteral("label"), label},
                                     {QStringLiteral("device"), DeviceOfListedPort(ports[i])},
@@ -74,30 +58,22 @@ int RunPorts(const QStringList &args)
         else
             PrintOut((i == preselected ? QStringLiteral("* ") : QStringLiteral("  ")) + ports[i]);
     }
-    if (parser.isSet(JsonOption))
+    if (json)
         PrintOut(JsonArrayText(list));
     return ExitDone;
 }
 
-int RunGet(BoardSession &board, const QStringList &args)
+int RunGet(BoardSession &board, const CommandArgs &args)
 {
-    const QString usage = QStringLiteral("get [--json] REG...");
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Reads registers, named as in the catalogue (X_ACTUAL, any letter case) or by address (0x21), "
-                       "and prints NAME = value as the window shows it, with the raw word."));
-    parser.addOption(JsonOption);
-    parser.addPositionalArgument(QStringLiteral("REG"), QStringLiteral("A register name or address."), QStringLiteral("REG..."));
-    if (!ParseCommandLine(parser, usage, args))
-        return ExitDone;
-    const std::vector<const RegisterInfo *> registers = ReadableRegisters(Positionals(parser, usage, 1));
+    const bool json = args.isSet(QStringLiteral("json"));
+    const std::vector<const RegisterInfo *> registers = ReadableRegisters(args.positionals());
     board.open();
     QStringList values; // JSON objects, in the order asked
     const std::vector<uint32_t> words = board.readAll(registers);
     for (size_t i = 0; i < registers.size(); ++i) {
         const RegisterInfo *reg = registers[i];
         const uint32_t word = words[i];
-        if (parser.isSet(JsonOption))
+        if (json)
             values << JsonObjectText({{QStringLiteral("name"), ReadName(*reg)},
                                       {QStringLiteral("address"), reg->address},
                                       {QStringLiteral("value"), qint64(RegisterNumber(*reg, word))},
@@ -106,7 +82,7 @@ int RunGet(BoardSession &board, const QStringList &args)
         else
             PrintOut(QStringLiteral("%1 = %2 (%3)").arg(ReadName(*reg), RegisterValueText(*reg, word), RawHexText(word)));
     }
-    if (parser.isSet(JsonOption))
+    if (json)
         PrintOut(JsonArrayText(values));
     return ExitDone;
 }
@@ -128,59 +104,32 @@ std::optional<WaitCondition> targetReached(BoardSession &board)
 
 } // namespace
 
-int RunSet(BoardSession &board, const QStringList &args)
+int RunSet(BoardSession &board, const CommandArgs &args)
 {
-    const QString usage = QStringLiteral("set [--wait-target [--timeout S]] REG=VALUE...");
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Writes registers in the order given. Values in decimal, 0x hex or 0b binary, within the "
-                       "register's range; every value is checked before the first is sent. With --wait-target it "
-                       "then waits until the move ends: STATUS \"Target pos. reached\" in position mode, \"Target "
-                       "vel. reached\" in velocity mode (exit status 4 when --timeout passes first)."));
-    const QCommandLineOption waitTarget(QStringLiteral("wait-target"),
-                                        QStringLiteral("Waits until the ramp has reached its target."));
-    const QCommandLineOption timeout = TimeoutOption();
-    parser.addOptions({waitTarget, timeout});
-    parser.addPositionalArgument(QStringLiteral("REG=VALUE"), QStringLiteral("A register and its new value."),
-                                 QStringLiteral("REG=VALUE..."));
-    if (!ParseCommandLine(parser, usage, args))
-        return ExitDone;
     std::vector<RegisterAssignment> writes;
-    for (const QString &text : Positionals(parser, usage, 1)) {
+    for (const QString &text : args.positionals()) {
         writes.push_back(ReadAssignment(text));
         if (!writes.back().reg)
             throw CtlFailure{ExitUsage, writes.back().error};
     }
-    if (parser.isSet(timeout) && !parser.isSet(waitTarget))
+    const bool waitTarget = args.isSet(QStringLiteral("wait-target"));
+    if (args.isSet(QStringLiteral("timeout")) && !waitTarget)
         throw CtlFailure{ExitUsage, QStringLiteral("--timeout goes with --wait-target")};
-    const int64_t timeoutMs = TimeoutMs(parser, timeout);
+    const int64_t timeoutMs = TimeoutMs(args);
     board.open();
     for (const RegisterAssignment &write : writes)
         board.write(*write.reg, write.value);
-    if (parser.isSet(waitTarget))
+    if (waitTarget)
         if (const std::optional<WaitCondition> reached = targetReached(board))
             WaitUntil(board, {*reached}, timeoutMs, 10);
     return ExitDone;
 }
 
-int RunApply(BoardSession &board, const QStringList &args)
+int RunApply(BoardSession &board, const CommandArgs &args)
 {
-    const QString usage = QStringLiteral("apply [--allow-motion] FILE");
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Writes a register file: one NAME = VALUE a line, # comments, blank lines. Every line is checked before "
-        "anything is sent; the writes stop at the first failed exchange. A file with a register whose write moves "
-        "the motor (%1) is refused unless --allow-motion, which writes those lines after all the others.")
-                                              .arg(motionNames()));
-    const QCommandLineOption allowMotion(QStringLiteral("allow-motion"),
-                                         QStringLiteral("Writes the registers that move the motor too, last."));
-    parser.addOption(allowMotion);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The register file."));
-    if (!ParseCommandLine(parser, usage, args))
-        return ExitDone;
-    const QString path = Positionals(parser, usage, 1, 1).first();
+    const QString path = args.positionals().first();
     const RegisterFileContents contents = ReadRegisterFile(readFile(path));
-    const ProfileWrites plan = PlanProfileWrites(contents.writes, parser.isSet(allowMotion));
+    const ProfileWrites plan = PlanProfileWrites(contents.writes, args.isSet(QStringLiteral("allow-motion")));
     if (!contents.errors.isEmpty() || !plan.allowed()) {
         for (const QString &error : contents.errors + plan.refused)
             PrintErr(QStringLiteral("krv836ctl: %1: %2").arg(path, error));
@@ -206,18 +155,9 @@ int RunApply(BoardSession &board, const QStringList &args)
     return ExitDone;
 }
 
-int RunDump(BoardSession &board, const QStringList &args)
+int RunDump(BoardSession &board, const CommandArgs &args)
 {
-    const QString usage = QStringLiteral("dump FILE");
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Reads every readable register into a register file that apply takes back (- for stdout); "
-                       "the registers whose write moves the motor and what a write cannot set back stand in comments, "
-                       "with the reason."));
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The register file to write."));
-    if (!ParseCommandLine(parser, usage, args))
-        return ExitDone;
-    const QString path = Positionals(parser, usage, 1, 1).first();
+    const QString path = args.positionals().first();
     CheckCommandFile(path);
     board.open();
     const std::vector<const RegisterInfo *> readable = DumpRegisters();
@@ -232,18 +172,11 @@ int RunDump(BoardSession &board, const QStringList &args)
     return ExitDone;
 }
 
-int RunVersion(BoardSession &board, const QStringList &args)
+int RunVersion(BoardSession &board, const CommandArgs &args)
 {
-    const QString usage = QStringLiteral("version [--json]");
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Reads the chip version, as the window shows it."));
-    parser.addOption(JsonOption);
-    if (!ParseCommandLine(parser, usage, args))
-        return ExitDone;
-    Positionals(parser, usage, 0, 0);
     board.open();
     const uint32_t word = board.read(RegisterAt(Reg::CHIP_VERSION));
-    if (parser.isSet(JsonOption))
+    if (args.isSet(QStringLiteral("json")))
         PrintOut(JsonObjectText({{QStringLiteral("version"), ChipVersionText(word)}, {QStringLiteral("raw"), RawHexText(word)}}));
     else
         PrintOut(ChipVersionText(word));

@@ -1,7 +1,7 @@
 // wait: until conditions on the registers hold, or a time-out passes.
 #include "ctl/WaitCommand.h"
 
-#include "ctl/CommandLine.h"
+#include "ctl/CommandArgs.h"
 #include "ctl/Commands.h"
 #include "ctl/Console.h"
 #include "ctl/CtlFailure.h"
@@ -41,11 +41,11 @@ QCommandLineOption TimeoutOption()
                               QStringLiteral("s"));
 }
 
-int64_t TimeoutMs(const QCommandLineParser &parser, const QCommandLineOption &option)
+int64_t TimeoutMs(const CommandArgs &args)
 {
-    if (!parser.isSet(option))
+    if (!args.isSet(QStringLiteral("timeout")))
         return -1;
-    const QString text = parser.value(option);
+    const QString text = args.value(QStringLiteral("timeout"));
     static const QRegularExpression seconds(QStringLiteral("^(\\d{1,7})(?:\\.(\\d{1,3}))?$"));
     const QRegularExpressionMatch match = seconds.match(text.trimmed());
     if (!match.hasMatch())
@@ -86,38 +86,20 @@ void WaitUntil(BoardSession &board, const std::vector<WaitCondition> &conditions
     }
 }
 
-int RunWait(BoardSession &board, const QStringList &args)
+int RunWait(BoardSession &board, const CommandArgs &args)
 {
-    const QString usage = QStringLiteral("wait --until CONDITION... [--timeout S] [--interval MS]");
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Reads registers until every condition holds (exit status 0) or the time-out passes (exit status 4).\n"
-        "A CONDITION is REG:BIT, the bit of that caption set (\"STATUS:Target pos. reached\"), REG:!BIT, the bit "
-        "clear, or REG OP VALUE with OP one of == != < <= > >=, VALUE a number (decimal, 0x hex or 0b binary) or a "
-        "register name (\"X_ACTUAL==X_TARGET\"). Registers by name or address; numbers as get shows them."));
-    const QCommandLineOption until(QStringLiteral("until"), QStringLiteral("A condition to wait for (repeatable: all must hold)."),
-                                   QStringLiteral("condition"));
-    const QCommandLineOption timeout = TimeoutOption();
-    const QCommandLineOption interval(QStringLiteral("interval"), QStringLiteral("Starts a pass every <ms> (default 10)."),
-                                      QStringLiteral("ms"));
-    parser.addOptions({until, timeout, interval});
-    if (!ParseCommandLine(parser, usage, args))
-        return ExitDone;
-    Positionals(parser, usage, 0, 0);
-    if (!parser.isSet(until))
-        throw CtlFailure{ExitUsage, QStringLiteral("usage: krv836ctl %1").arg(usage)};
+    const QStringList texts = args.values(QStringLiteral("until"));
+    if (texts.isEmpty())
+        throw args.usageFailure();
     std::vector<WaitCondition> conditions;
-    for (const QString &text : parser.values(until)) {
+    for (const QString &text : texts) {
         const WaitConditionRead read = ReadWaitCondition(text);
         if (!read.condition)
             throw CtlFailure{ExitUsage, QStringLiteral("--until ") + read.error};
         conditions.push_back(*read.condition);
     }
-    const int64_t timeoutMs = TimeoutMs(parser, timeout);
-    const int64_t intervalMs =
-        parser.isSet(interval)
-            ? OptionNumber(QStringLiteral("interval"), parser.value(interval), 0, std::numeric_limits<int32_t>::max())
-            : 10;
+    const int64_t timeoutMs = TimeoutMs(args);
+    const int64_t intervalMs = args.number(QStringLiteral("interval"), 0, std::numeric_limits<int32_t>::max(), 10);
     board.open();
     WaitUntil(board, conditions, timeoutMs, intervalMs);
     return ExitDone;

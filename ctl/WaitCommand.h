@@ -6,13 +6,14 @@
 #include "ctl/WaitCondition.h"
 
 #include <QCommandLineOption>
-#include <QCommandLineParser>
+
+class CommandArgs;
 
 // --timeout SECONDS (decimals allowed, to the millisecond), for the commands that wait.
 QCommandLineOption TimeoutOption();
-// The time-out the parser was given in ms; -1 for none (wait for ever). Throws a CtlFailure
+// The time-out the command was given in ms; -1 for none (wait for ever). Throws a CtlFailure
 // (exit status 1) for a value that is no time.
-int64_t TimeoutMs(const QCommandLineParser &parser, const QCommandLineOption &option);
+int64_t TimeoutMs(const CommandArgs &args);
 
 // Reads the registers of every condition, a pass every intervalMs, until all of them hold in one
 // pass (returns), timeoutMs passes (throws a CtlFailure with exit status 4 naming the conditions

@@ -1,5 +1,6 @@
 // watch: registers read round-robin, one output line per complete pass, until a count, a
 // duration or Ctrl+C ends it.
+#include "ctl/CommandArgs.h"
 #include "ctl/CommandLine.h"
 #include "ctl/Commands.h"
 #include "ctl/Console.h"
@@ -26,36 +27,22 @@ std::vector<const RegisterInfo *> pollRegisters()
 
 } // namespace
 
-int RunWatch(BoardSession &board, const QStringList &args)
+int RunWatch(BoardSession &board, const CommandArgs &args)
 {
-    const QString usage = QStringLiteral("watch [--interval MS] [--count N] [--duration S] [--csv | --json] [REG...]");
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Polls registers round-robin (by default those of the window's status poll) as fast as the "
-                       "link allows, or a pass every --interval ms, and prints one line per pass with its time in "
-                       "ms since the start. Ctrl+C ends it after the output of the last complete pass."));
-    const QCommandLineOption interval(QStringLiteral("interval"), QStringLiteral("Starts a pass every <ms>."), QStringLiteral("ms"));
-    const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Stops after <n> passes."), QStringLiteral("n"));
-    const QCommandLineOption duration(QStringLiteral("duration"), QStringLiteral("Stops after <s> seconds."), QStringLiteral("s"));
-    const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("Prints CSV: the time and each register's number."));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Prints a JSON object per pass."));
-    parser.addOptions({interval, count, duration, csv, json});
-    parser.addPositionalArgument(QStringLiteral("REG"), QStringLiteral("A register name or address."), QStringLiteral("[REG...]"));
-    if (!ParseCommandLine(parser, usage, args))
-        return ExitDone;
-    if (parser.isSet(csv) && parser.isSet(json))
+    const bool csv = args.isSet(QStringLiteral("csv"));
+    const bool json = args.isSet(QStringLiteral("json"));
+    if (csv && json)
         throw CtlFailure{ExitUsage, QStringLiteral("--csv and --json exclude each other")};
 
-    std::vector<const RegisterInfo *> registers = ReadableRegisters(parser.positionalArguments());
+    std::vector<const RegisterInfo *> registers = ReadableRegisters(args.positionals());
     if (registers.empty())
         registers = pollRegisters();
     constexpr int64_t Most = std::numeric_limits<int32_t>::max();
-    const int64_t intervalMs = parser.isSet(interval) ? OptionNumber(QStringLiteral("interval"), parser.value(interval), 0, Most) : 0;
-    const int64_t passes = parser.isSet(count) ? OptionNumber(QStringLiteral("count"), parser.value(count), 1, Most) : -1;
-    const int64_t seconds = parser.isSet(duration) ? OptionNumber(QStringLiteral("duration"), parser.value(duration), 1, Most) : -1;
+    const int64_t intervalMs = args.number(QStringLiteral("interval"), 0, Most, 0);
+    const int64_t passes = args.number(QStringLiteral("count"), 1, Most, -1);
+    const int64_t seconds = args.number(QStringLiteral("duration"), 1, Most, -1);
 
-    const WatchOutput output(parser.isSet(csv) ? WatchFormat::Csv : parser.isSet(json) ? WatchFormat::Json : WatchFormat::Table,
-                             registers);
+    const WatchOutput output(csv ? WatchFormat::Csv : json ? WatchFormat::Json : WatchFormat::Table, registers);
     board.open();
     CatchInterrupt();
     if (const QString header = output.header(); !header.isEmpty())

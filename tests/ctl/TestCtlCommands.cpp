@@ -4,6 +4,7 @@
 #include "files/DeviceNode.h"
 
 #include "calc/WaveformRun.h"
+#include "ctl/CommandTable.h"
 #include "files/FileKind.h"
 #include "ram/RamFile.h"
 #include "ram/RamTable.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <sys/stat.h>
@@ -783,6 +785,49 @@ void TestCtlCommands::programVersion()
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), QStringLiteral("krv836ctl %1\n").arg(QLatin1String(ProgramVersion)));
+}
+
+// Every command of the table is listed in the overview, and its words reach it: a group's help
+// names it, and its own help is the row's.
+void TestCtlCommands::everyCommandIsListedAndReachable_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const CtlCommand &command : CtlCommands())
+        QTest::newRow(qPrintable(command.name)) << command.name;
+}
+
+void TestCtlCommands::everyCommandIsListedAndReachable()
+{
+    QFETCH(QString, name);
+    const auto run = [](const QStringList &args) {
+        QProcess process;
+        process.start(ctlProgram(), args);
+        process.waitForFinished(10000);
+        return CtlResult{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                         QString::fromUtf8(process.readAllStandardError())};
+    };
+    const std::vector<CtlCommand> &commands = CtlCommands();
+    const CtlCommand &command =
+        *std::find_if(commands.begin(), commands.end(), [&name](const CtlCommand &c) { return c.name == name; });
+
+    const QRegularExpression listed(QStringLiteral("^  %1 +%2$").arg(QRegularExpression::escape(command.overviewLine().trimmed()),
+                                                                     QRegularExpression::escape(command.summary)),
+                                    QRegularExpression::MultilineOption);
+    const CtlResult overview = run({QStringLiteral("--help")});
+    QVERIFY2(listed.match(overview.out).hasMatch(), qPrintable(overview.out));
+
+    const QStringList words = name.split(QLatin1Char(' '));
+    if (words.size() > 1) {
+        const CtlResult group = run({words.first(), QStringLiteral("--help")});
+        QCOMPARE(group.exitCode, 0);
+        const QStringList lines = group.out.split(QLatin1Char('\n'));
+        QVERIFY2(lines.first().contains(words.last()), qPrintable(group.out));
+        QVERIFY2(lines.size() > 2 && !lines[2].isEmpty(), qPrintable(group.out)); // the group's text
+    }
+    const CtlResult help = run(words + QStringList{QStringLiteral("--help")});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY2(help.out.startsWith(QStringLiteral("Usage: krv836ctl %1\n%2\n").arg(command.usage, command.description)),
+             qPrintable(help.out + help.err));
 }
 
 // JSON gives the registers in the order asked, as a script expects them.

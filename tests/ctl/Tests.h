@@ -40,6 +40,8 @@ private slots:
     void portFromEnvironmentOrBoard_data();
     void portFromEnvironmentOrBoard();
     void programVersion();
+    void everyCommandIsListedAndReachable_data();
+    void everyCommandIsListedAndReachable();
     void jsonKeepsTheOrderAsked();
 };
 
