@@ -4,6 +4,7 @@
 #include "link/PlatformPorts.h"
 #include "link/PortDiscovery.h"
 #include "link/PortNames.h"
+#include "registers/RegisterReads.h"
 #include "registers/RegisterText.h"
 
 #ifdef KRV836_HAS_SIMULATOR
@@ -107,17 +108,10 @@ uint32_t BoardSession::read(const RegisterInfo &reg)
 
 std::vector<uint32_t> BoardSession::readAll(const std::vector<const RegisterInfo *> &registers)
 {
-    std::vector<CommandPayload> requests;
-    for (const RegisterInfo *reg : registers)
-        requests.push_back(MakePayload(reg->address, 0));
-    const std::vector<CarriedOut> results = m_link.CarryOutAllConfirmed(requests);
-    std::vector<uint32_t> words;
-    for (size_t i = 0; i < results.size(); ++i) {
-        if (!results[i].done())
-            throw CtlFailure{ExitBoard, QStringLiteral("read of %1: %2").arg(ReadName(*registers[i]), failureText(results[i]))};
-        words.push_back(ReplyData(results[i].reply));
-    }
-    return words;
+    RegisterReads reads = ReadRegisters(m_link, registers);
+    if (reads.failed)
+        throw CtlFailure{ExitBoard, reads.failureText(failureText(reads.failure))};
+    return std::move(reads.words);
 }
 
 void BoardSession::write(const RegisterInfo &reg, int32_t value)

@@ -1,6 +1,7 @@
 #include "tools/RegisterProfile.h"
 
 #include "link/BoardLink.h"
+#include "registers/RegisterReads.h"
 #include "registers/RegisterText.h"
 
 #include <QFileInfo>
@@ -30,16 +31,12 @@ QString fileName(const QString &path)
 ProfileRead ReadProfile(BoardLink &link, const QString &heading)
 {
     const std::vector<const RegisterInfo *> registers = DumpRegisters();
-    std::vector<CommandPayload> requests;
-    for (const RegisterInfo *reg : registers)
-        requests.push_back(MakePayload(reg->address, 0));
-    const std::vector<CarriedOut> results = link.CarryOutAllConfirmed(requests);
+    const RegisterReads reads = ReadRegisters(link, registers);
+    if (reads.failed)
+        return {{}, reads.failureText(CarriedOutFailureText(reads.failure))};
     std::vector<DumpedRegister> dumped;
-    for (size_t i = 0; i < registers.size(); ++i) {
-        if (!results[i].done())
-            return {{}, QStringLiteral("read of %1: %2").arg(ReadName(*registers[i]), CarriedOutFailureText(results[i]))};
-        dumped.push_back({registers[i], ReplyData(results[i].reply)});
-    }
+    for (size_t i = 0; i < registers.size(); ++i)
+        dumped.push_back({registers[i], reads.words[i]});
     return {FormatRegisterDump(dumped, heading), {}};
 }
 

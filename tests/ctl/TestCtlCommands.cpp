@@ -652,8 +652,12 @@ void TestCtlCommands::applyWritesMotionOnlyWhenAllowed()
     QCOMPARE(modelReg(board, Reg::V_MAX), 4321u);
     QCOMPARE(modelReg(board, Reg::X_TARGET), 10u);
     // X_ACTUAL, written first, starts a move towards the old target until X_TARGET follows a few
-    // exchanges later; the motor then ramps back to 10 and stands there.
-    QTRY_COMPARE_WITH_TIMEOUT(modelReg(board, Reg::X_ACTUAL), 10u, 5000);
+    // exchanges later; the motor then ramps back to 10 and stands there (the simulated board
+    // moves as it is read).
+    const CtlResult settled = runCtl(board, {QStringLiteral("wait"), QStringLiteral("--until"),
+                                             QStringLiteral("X_ACTUAL==10"), QStringLiteral("--timeout"), QStringLiteral("5")});
+    QVERIFY2(settled.exitCode == 0, qPrintable(settled.err));
+    QCOMPARE(modelReg(board, Reg::X_ACTUAL), 10u);
 }
 
 // wait reads until its conditions hold: it is still reading while they do not, and ends with
