@@ -1,12 +1,10 @@
 #include "app/Eval836Main.h"
 
+#include "app/ConnectionPanel.h"
+#include "app/LinkOperation.h"
 #include "calc/ui/Eval836Calculate.h"
 #include "link/BoardLink.h"
 #include "link/Comm32.h"
-#include "link/PortDiscovery.h"
-#include "link/DeviceWatch.h"
-#include "link/PortNames.h"
-#include "link/PortSelection.h"
 #include "ram/ui/RamPage.h"
 #include "ram/RamTransfer.h"
 #include "registers/PollDecoders.h"
@@ -20,9 +18,7 @@
 #include "tools/SessionFacts.h"
 #include "widgets/Application.h"
 #include "widgets/KRVLMsgBox.h"
-#include "widgets/LedLittle.h"
 #include "text/NumberFormat.h"
-#include "widgets/PortComboBox.h"
 #include "settings/RememberedSettings.h"
 #include "widgets/WindowPlacement.h"
 #include "widgets/WidgetBuilding.h"
@@ -30,7 +26,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -41,8 +36,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <exception>
-#include <utility>
 
 namespace {
 
@@ -67,76 +60,32 @@ public:
     }
 };
 
-const QString CommunicationError = QStringLiteral("Communication error!");
 const QString CalculatedTableRefusedText =
     QStringLiteral("The RAM table cannot take the calculated values while data is exchanged with the board.\r"
                    "Click Calculate or Evaluate again when the exchange has ended.");
 } // namespace
 
-// Begins a link operation when made and ends it when it goes out of scope, whichever way that
-// happens: with the outcome it was given, as failed when given none, or as interrupted while an
-// exception passes through.
-class TFormEval836Main::LinkOperation {
-public:
-    explicit LinkOperation(TFormEval836Main &form)
-        : m_form(form)
-        , m_running(form.beginLinkOperation())
-    {
-    }
-    ~LinkOperation()
-    {
-        if (!m_running)
-            return;
-        if (std::uncaught_exceptions() > m_exceptions)
-            m_form.endLinkOperation(LinkOperationEnd::Interrupted);
-        else
-            m_form.endLinkOperation(m_succeeded ? LinkOperationEnd::Succeeded : LinkOperationEnd::Failed);
-    }
-    LinkOperation(const LinkOperation &) = delete;
-    LinkOperation &operator=(const LinkOperation &) = delete;
-
-    // False when another operation runs: this one never began, and ends nothing.
-    bool running() const { return m_running; }
-    void setSucceeded(bool succeeded) { m_succeeded = succeeded; }
-
-private:
-    TFormEval836Main &m_form;
-    const int m_exceptions = std::uncaught_exceptions();
-    const bool m_running;
-    bool m_succeeded = false;
-};
-
 TFormEval836Main::TFormEval836Main(BytePort *port, const MillisecondClock *clock, PortDiscoverer discoverPorts,
                                    QWidget *parent)
     : QWidget(parent)
-    , m_port(port ? port : new Comm32(this))
+    , m_ownPort(port ? nullptr : std::make_unique<Comm32>())
+    , m_port(port ? port : m_ownPort.get())
     , m_ownClock(clock ? nullptr : std::make_unique<SteadyMillisecondClock>())
-    , m_link(new BoardLink(*m_port, clock ? *clock : *m_ownClock, this))
-    , m_poll(new StatusPoll(*m_link, this))
+    , m_link(std::make_unique<BoardLink>(*m_port, clock ? *clock : *m_ownClock))
+    , m_poll(std::make_unique<StatusPoll>(*m_link))
 {
-    buildOutline();
-    FormCreate(discoverPorts);
+    buildOutline(std::move(discoverPorts));
+    m_operations = std::make_unique<LinkOperations>(*m_link, *m_port, *TimerActions);
+    FormCreate();
 }
 
 TFormEval836Main::~TFormEval836Main()
 {
     m_link->abortOperation();
-    m_link->setTap(nullptr); // the log goes before the link
     m_port->close();
 }
 
-template <typename T>
-T *TFormEval836Main::control(const char *name) const
-{
-    // Looked up once: the poll shows a value through these every few milliseconds.
-    QWidget *&widget = m_controls[name];
-    if (!widget)
-        widget = findChild<QWidget *>(QString::fromLatin1(name));
-    Q_ASSERT_X(qobject_cast<T *>(widget), "TFormEval836Main", name);
-    return static_cast<T *>(widget);
-}
-
-void TFormEval836Main::buildOutline()
+void TFormEval836Main::buildOutline(PortDiscoverer discoverPorts)
 {
     setObjectName(QStringLiteral("FormEval836Main"));
     setWindowTitle(QStringLiteral("KRV836 Evaluation Kit V1.05"));
@@ -146,48 +95,47 @@ void TFormEval836Main::buildOutline()
     resize(ClientWidth, ClientHeight);
     SetApplicationMainWindow(this);
 
-    GrpInterface = Placed(new QGroupBox(QStringLiteral(" Interface "), this), "GrpInterface", 8, 8, 417, 89);
-    auto *ports = new PortComboBox(GrpInterface);
-    CbComPort = Placed(ports, "CbComPort", 97, 24, 224, 21);
-    connect(ports, &PortComboBox::aboutToShowPopup, this, [this] { RunHandler([this] { refreshPorts(); }); });
-    BtnOpen = Placed(new QPushButton(QStringLiteral("&Open"), GrpInterface), "BtnOpen", 16, 22, 75, 25);
-    BtnClose = Placed(new QPushButton(QStringLiteral("&Close"), GrpInterface), "BtnClose", 327, 22, 75, 25);
-    BtnClose->setEnabled(false);
-    StaticConnection = Placed(SunkenLabel(GrpInterface), "StaticConnection", 16, 60, 386, 17);
+    m_connection = std::make_unique<ConnectionPanel>(this, *m_port, std::move(discoverPorts));
+    CbComPort = m_connection->CbComPort;
+    BtnOpen = m_connection->BtnOpen;
+    BtnClose = m_connection->BtnClose;
+    StaticConnection = m_connection->StaticConnection;
 
-    GrpRegisters =
+    auto *registers =
         Placed(new QGroupBox(QStringLiteral(" KRV836 Registers "), this), "GrpRegisters", 8, 103, 641, 530);
-    PageControl = Placed(new QTabWidget(GrpRegisters), "PageControl", 16, 16, 609, 433);
+    PageControl = Placed(new QTabWidget(registers), "PageControl", 16, 16, 609, 433);
     PageControl->tabBar()->setStyle(new CompactTabStyle(PageControl));
     for (int i = 0; i < MainPageCount; ++i) {
+        QWidget *tab;
         if (i < RegisterPageCount) {
             RegisterPages[i] = new RegisterPage(RegisterPageLayoutOf(RegisterPageId(i)));
             connect(RegisterPages[i], &RegisterPage::addressSelected, this, &TFormEval836Main::showPendingAddress);
             connect(RegisterPages[i], &RegisterPage::valueComposed, this, &TFormEval836Main::showPendingValue);
-            Tabs[i] = RegisterPages[i];
+            tab = RegisterPages[i];
         } else {
             TabRAMPage = new RamPage;
-            Tabs[i] = TabRAMPage;
+            tab = TabRAMPage;
         }
-        Tabs[i]->setObjectName(QString::fromLatin1(kPageNames[i]));
-        PageControl->addTab(Tabs[i], QString::fromLatin1(kPageCaptions[i]));
+        tab->setObjectName(QString::fromLatin1(kPageNames[i]));
+        PageControl->addTab(tab, QString::fromLatin1(kPageCaptions[i]));
     }
     // The page stored with the window's layout is the RAM page; start-up switches to the first one.
     PageControl->setCurrentIndex(PageRAM);
     connect(PageControl, &QTabWidget::currentChanged, this,
             [this] { RunHandler([this] { PageControlChange(); }); });
 
-    GrpSPI = Placed(new QGroupBox(QStringLiteral(" SPI Telegramme "), GrpRegisters), "GrpSPI", 364, 455, 261, 66);
+    auto *telegram =
+        Placed(new QGroupBox(QStringLiteral(" SPI Telegramme "), registers), "GrpSPI", 364, 455, 261, 66);
     QFont telegramFont = font();
     telegramFont.setPixelSize(16);
     for (int i = 0; i < int(StaticSPI.size()); ++i) {
         const QByteArray name = "StaticSPI" + QByteArray::number(i);
-        StaticSPI[i] = Placed(SunkenLabel(GrpSPI), name.constData(), 16 + 28 * i, 24, 22, 23);
+        StaticSPI[i] = Placed(SunkenLabel(telegram), name.constData(), 16 + 28 * i, 24, 22, 23);
         StaticSPI[i]->setFont(telegramFont);
         StaticSPI[i]->setAlignment(Qt::AlignCenter);
         StaticSPI[i]->setText(QStringLiteral("88"));
     }
-    BtnSend = Placed(new QPushButton(QStringLiteral("&Send"), GrpSPI), "BtnSend", 172, 24, 75, 25);
+    BtnSend = Placed(new QPushButton(QStringLiteral("&Send"), telegram), "BtnSend", 172, 24, 75, 25);
     BtnSend->setEnabled(false);
 
     GrpTools = Placed(new QGroupBox(QStringLiteral(" Tools "), this), "GrpTools", 433, 8, 216, 89);
@@ -201,41 +149,26 @@ void TFormEval836Main::buildOutline()
     TimerActions->setInterval(5);
 }
 
-void TFormEval836Main::FormCreate(const PortDiscoverer &discoverPorts)
+void TFormEval836Main::FormCreate()
 {
     removeSizeAndMaximize();
     FixNumberFormat();
     setLocale(ProgramNumberLocale()); // controls built before the format was fixed follow it too
-    wirePollTable();
-    m_discoverPorts = discoverPorts;
-    listPorts(discoverPorts ? discoverPorts() : QStringList());
+    connect(m_poll.get(), &StatusPoll::entryRead, this, &TFormEval836Main::showPolledValue);
+    connect(m_poll.get(), &StatusPoll::communicationError, m_connection.get(),
+            &ConnectionPanel::showCommunicationError);
+    m_connection->listPorts();
     showPageSilently(PageRampGen);
     RegisterPages[PageRampGen]->Select(); // its first register and telegram
     bindLinkControls();
     centreOnDesktop();
 }
 
-void TFormEval836Main::wirePollTable()
-{
-    for (int i = 0; i < StatusPoll::EntryCount; ++i)
-        if (const char *name = m_poll->entry(i).Display)
-            m_pollDisplays[i] = control<QLabel>(name);
-    connect(m_poll, &StatusPoll::entryRead, this, &TFormEval836Main::showPolledValue);
-    connect(m_poll, &StatusPoll::communicationError, this,
-            [this] { StaticConnection->setText(CommunicationError); });
-}
-
-void TFormEval836Main::listPorts(const QStringList &ports)
-{
-    CbComPort->addItems(ports);
-    CbComPort->setCurrentIndex(PreselectedPort(ports)); // the board's port
-}
-
 void TFormEval836Main::bindLinkControls()
 {
-    m_checkEncStatus = control<QPushButton>("BtnCheckEncStatus");
-    m_checkSwitchStatus = control<QPushButton>("BtnCheckSwitchStatus");
-    m_continuousCheck = control<QCheckBox>("CheckSwitchStatusContinous");
+    m_checkEncStatus = RegisterPages[PageEncoder]->checkButton();
+    m_checkSwitchStatus = RegisterPages[PageRefSwitch]->checkButton();
+    m_continuousCheck = RegisterPages[PageRefSwitch]->continuousCheck();
 
     ConnectHandler(BtnOpen, &QPushButton::clicked, this, &TFormEval836Main::BtnOpenClick);
     ConnectHandler(BtnClose, &QPushButton::clicked, this, &TFormEval836Main::BtnCloseClick);
@@ -247,80 +180,51 @@ void TFormEval836Main::bindLinkControls()
     ConnectHandler(BtnScope, &QPushButton::clicked, this, &TFormEval836Main::BtnScopeClick);
     ConnectHandler(BtnLinkLog, &QPushButton::clicked, this, &TFormEval836Main::BtnLinkLogClick);
     ConnectHandler(BtnProfile, &QPushButton::clicked, this, &TFormEval836Main::BtnProfileClick);
-    ConnectHandler(TimerActions, &QTimer::timeout, m_poll, &StatusPoll::TimerActionsTimer);
-    ConnectHandler(m_checkEncStatus, &QPushButton::clicked, m_poll, &StatusPoll::BtnCheckEncStatusClick);
-    ConnectHandler(m_checkSwitchStatus, &QPushButton::clicked, m_poll, &StatusPoll::BtnCheckSwitchStatusClick);
-    connect(m_continuousCheck, &QCheckBox::toggled, m_poll, &StatusPoll::CheckSwitchStatusContinousClick);
-    connect(m_port, &BytePort::deviceLost, this, [this] { RunHandler([this] { portLost(); }); });
+    StatusPoll *poll = m_poll.get();
+    ConnectHandler(TimerActions, &QTimer::timeout, poll, &StatusPoll::TimerActionsTimer);
+    ConnectHandler(m_checkEncStatus, &QPushButton::clicked, poll, &StatusPoll::BtnCheckEncStatusClick);
+    ConnectHandler(m_checkSwitchStatus, &QPushButton::clicked, poll, &StatusPoll::BtnCheckSwitchStatusClick);
+    connect(m_continuousCheck, &QCheckBox::toggled, poll, &StatusPoll::CheckSwitchStatusContinousClick);
     // Raised from inside a send; the port is closed once that send has returned.
-    connect(m_link, &BoardLink::outputStalled, this, [this] { RunHandler([this] { portLost(); }); },
-            Qt::QueuedConnection);
+    connect(m_link.get(), &BoardLink::outputStalled, m_connection.get(),
+            [this] { RunHandler([this] { m_connection->portLost(); }); }, Qt::QueuedConnection);
+    connect(m_connection.get(), &ConnectionPanel::lost, this, [this] {
+        m_operations->deviceLost();
+        BtnCloseClick();
+    });
+    connect(m_connection.get(), &ConnectionPanel::reopenRequested, this, &TFormEval836Main::BtnOpenClick);
+
+    connect(m_operations.get(), &LinkOperations::busyChanged, this, [this](bool busy) {
+        enableExchangeButtons(!busy && m_port->isOpen());
+        TabRAMPage->setLinkBusy(busy);
+    });
+    connect(m_operations.get(), &LinkOperations::failed, this, [this] {
+        m_connection->showCommunicationError();
+        ShowOkMessage(ConnectionPanel::communicationErrorText());
+    });
+    connect(m_operations.get(), &LinkOperations::lostUnderOperation, this,
+            [] { ShowOkMessage(ConnectionPanel::communicationErrorText()); });
 }
 
 void TFormEval836Main::showPolledValue(int entry, uint32_t word)
 {
-    const PollEntry &e = m_poll->entry(entry);
+    const PollEntry &polled = m_poll->entry(entry);
     if (m_scope)
-        m_scope->pollSample(e.Address, word);
-    if (QLabel *display = m_pollDisplays[entry]) {
-        display->setText(PollDecimalText(word, e.SignBit));
+        m_scope->pollSample(polled.Address, word);
+    const PolledView view = PolledViewOf(polled, word);
+    if (polled.Decoder == PollDecoder::ChipVersion) {
+        StaticConnection->setText(view.text);
         return;
     }
-    switch (e.Decoder) {
-    case PollDecoder::ModeBits:
-        control<QLabel>("StaticMode")->setText(ModeBitsText(word));
-        break;
-    case PollDecoder::StatusLeds:
-        setLeds(LedNamesOf(Reg::STATUS), BitLeds(word, Bits::Status));
-        break;
-    case PollDecoder::SwitchMode:
-        control<QLabel>("StaticSwitchMode")->setText(SwitchModeText(word));
-        break;
-    case PollDecoder::SwitchStatusLeds:
-        setLeds(LedNamesOf(Reg::SWITCH_STATUS), BitLeds(word, Bits::SwitchStatus));
-        break;
-    case PollDecoder::SequencerMode: {
-        const SequencerModeView view = SequencerMode(word);
-        control<TODLedLittle>("LedSeqMode")->setLedColor(view.stopLed);
-        control<QLabel>("StaticSeqMode")->setText(view.divider);
-        break;
-    }
-    case PollDecoder::DriverStatusLeds:
-        setLeds(LedNamesOf(Reg::DRIVER_STATUS_FLAGS), BitLeds(word, Bits::DriverStatus));
-        break;
-    case PollDecoder::ChipVersion:
-        StaticConnection->setText(ChipVersionText(word));
-        break;
-    case PollDecoder::InterruptFlags:
-        control<QLabel>("StaticInterruptFlags")->setText(InterruptFlagsText(word));
-        break;
-    case PollDecoder::None:
-        break;
-    }
-}
-
-void TFormEval836Main::setLeds(std::span<const char *const> names, const QList<TLedLittleColor> &colours)
-{
-    for (size_t i = 0; i < names.size(); ++i)
-        control<TODLedLittle>(names[i])->setLedColor(colours[qsizetype(i)]);
+    for (RegisterPage *page : RegisterPages)
+        if (page->showPolledValue(polled.Address, view))
+            return;
 }
 
 void TFormEval836Main::BtnOpenClick()
 {
-    const QString device = DeviceOfListedPort(CbComPort->currentText());
-    if (!m_port->open(device)) {
-        QString message = CouldNotOpenPortText(device);
-        if (const auto *serial = qobject_cast<const Comm32 *>(m_port))
-            message += QLatin1Char('\r') + PortOpenFailureText(serial->lastOpenFailure());
-        ShowOkMessage(message);
+    if (!m_connection->open())
         return;
-    }
-    m_lostItem.clear();
-    if (m_remembered)
-        m_remembered->setLastPort(PortOfListedItem(CbComPort->currentText()));
-    BtnOpen->setEnabled(false);
-    CbComPort->setEnabled(false);
-    BtnClose->setEnabled(true);
     m_link->connectionOpened(); // sets LinkReady
     setSendAllowed(true); // whichever page is shown
     TimerActions->start();
@@ -342,20 +246,7 @@ void TFormEval836Main::BtnCloseClick()
     m_continuousCheck->setEnabled(false);
     m_continuousCheck->setChecked(false);
     m_link->abortOperation(); // an exchange waiting for the board ends now
-    m_port->close();
-    BtnClose->setEnabled(false);
-    CbComPort->setEnabled(true);
-    BtnOpen->setEnabled(true);
-}
-
-void TFormEval836Main::portLost()
-{
-    if (!m_port->isOpen())
-        return;
-    m_lostDuringOperation = m_link->operationRunning();
-    m_lostItem = CbComPort->currentText();
-    BtnCloseClick();
-    StaticConnection->setText(CommunicationError);
+    m_connection->close();
 }
 
 void TFormEval836Main::setSendAllowed(bool allowed)
@@ -381,54 +272,13 @@ void TFormEval836Main::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-bool TFormEval836Main::beginLinkOperation()
-{
-    if (!m_link->beginOperation())
-        return false; // one exchange of the user's at a time
-    enableExchangeButtons(false); // nothing may start another exchange meanwhile
-    // The user's clicks are heard while the exchanges wait: nothing may change the RAM table
-    // under a transfer, nor save one half read.
-    TabRAMPage->setLinkBusy(true);
-    TimerActions->stop();
-    m_link->WaitForLink(); // a poll reply still in flight is the poll's
-    return true;
-}
-
-void TFormEval836Main::endLinkOperation(LinkOperationEnd end)
-{
-    const bool closed = m_link->operationAborted();
-    m_link->endOperation();
-    enableExchangeButtons(m_port->isOpen());
-    TabRAMPage->setLinkBusy(false);
-    if (closed) {
-        // The port was closed while waiting; closing set the window's state. A reply still
-        // expected must not be taken for the answer to the next poll request. The user who
-        // started the exchange hears of a lost device; one who closed the port knows.
-        m_link->setCaptureReply(false);
-        if (std::exchange(m_lostDuringOperation, false))
-            ShowOkMessage(CommunicationError);
-        return;
-    }
-    if (end == LinkOperationEnd::Failed) {
-        StaticConnection->setText(CommunicationError);
-        ShowOkMessage(CommunicationError);
-    }
-    if (end != LinkOperationEnd::Succeeded) {
-        // A reply still on its way answers no request of the next exchange.
-        m_link->setCaptureReply(false);
-        m_link->setLinkReady(true);
-    }
-    if (m_port->isOpen())
-        TimerActions->start();
-}
-
 void TFormEval836Main::BtnSendClick()
 {
     // The register sent is the one selected when the user clicked, whatever is shown later.
     const int page = PageControl->currentIndex();
     const int position = page < RegisterPageCount ? RegisterPages[page]->selectedPosition() : -1;
     const PendingTelegram sent = m_pending;
-    LinkOperation operation(*this);
+    LinkOperation operation(*m_operations);
     if (!operation.running())
         return;
     QElapsedTimer sinceSend; // time 0 of a capture that the send starts
@@ -510,7 +360,7 @@ public:
 
 void TFormEval836Main::BtnRAMReadClick()
 {
-    LinkOperation operation(*this); // a cell still being edited takes what was typed first
+    LinkOperation operation(*m_operations); // a cell still being edited takes what was typed first
     if (!operation.running())
         return;
     TabRAMPage->transferStarted();
@@ -534,7 +384,7 @@ void TFormEval836Main::BtnRAMWriteClick()
         ShowOkMessage(QStringLiteral("All cells must be set to valid three-digit hex numbers before!"));
         return;
     }
-    LinkOperation operation(*this);
+    LinkOperation operation(*m_operations);
     if (!operation.running())
         return;
     const OverrideCursor busy(Qt::WaitCursor); // gone before the operation's end reports
@@ -561,13 +411,7 @@ void TFormEval836Main::BtnRAMCalculateClick()
 void TFormEval836Main::rememberIn(QSettings &settings)
 {
     m_remembered = std::make_unique<RememberedSettings>(settings);
-    m_reopenWithoutAsking = m_remembered->reopenWithoutAsking();
-    // The simulator is listed only when asked for (--simulate), so it wins over the port used last:
-    // SimulatorPortItem of no device is the label that ends its item.
-    const bool simulatorPreselected = CbComPort->currentText().endsWith(SimulatorPortItem(QString()));
-    if (const QString port = m_remembered->lastPort();
-        !port.isEmpty() && CbComPort->count() > 0 && !simulatorPreselected)
-        CbComPort->setCurrentIndex(KeptSelection(listedPorts(), port));
+    m_connection->rememberIn(*m_remembered);
     TabRAMPage->setFolder(m_remembered->ramFolder());
     // Where the user left the window, when that is still on a screen.
     if (const std::optional<QPoint> position = m_remembered->windowPosition())
@@ -593,60 +437,21 @@ void TFormEval836Main::storeRemembered()
 
 void TFormEval836Main::watchDevices(const QString &folder)
 {
-    auto *watch = new DeviceWatch(folder, 2000, this);
-    connect(watch, &DeviceWatch::devicesChanged, this, [this] { RunHandler([this] { refreshPorts(); }); });
+    m_connection->watchDevices(folder);
 }
 
 void TFormEval836Main::refreshPorts()
 {
-    if (m_port->isOpen() || !m_discoverPorts)
-        return;
-    const QStringList ports = m_discoverPorts();
-    if (ports != listedPorts()) {
-        const QString selected = CbComPort->currentText();
-        CbComPort->clear();
-        CbComPort->addItems(ports);
-        CbComPort->setCurrentIndex(KeptSelection(ports, selected));
-    }
-    if (const int returned = ReturnedItem(ports, m_lostItem); returned >= 0) {
-        m_lostItem.clear();
-        offerReopen(returned);
-    }
-}
-
-QStringList TFormEval836Main::listedPorts() const
-{
-    QStringList items;
-    for (int i = 0; i < CbComPort->count(); ++i)
-        items << CbComPort->itemText(i);
-    return items;
-}
-
-void TFormEval836Main::offerReopen(int index)
-{
-    CbComPort->setCurrentIndex(index);
-    if (!m_reopenWithoutAsking) {
-        const int answer = ShowMessageBox(QStringLiteral("The board is back on \"%1\".\rReopen the port?")
-                                              .arg(DeviceOfListedPort(CbComPort->currentText())),
-                                          MessageKind::Confirmation,
-                                          ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::YesToAll}), 0);
-        if (answer == MessageButtonResult(MessageButton::YesToAll)) {
-            m_reopenWithoutAsking = true;
-            if (m_remembered)
-                m_remembered->setReopenWithoutAsking(true);
-        } else if (answer != MessageButtonResult(MessageButton::Yes)) {
-            return;
-        }
-    }
-    BtnOpenClick();
+    m_connection->refreshPorts();
 }
 
 void TFormEval836Main::BtnScopeClick()
 {
     if (!m_scope) {
-        m_scope = new ScopeWindow(this, m_remembered ? m_remembered->scope() : ScopeSettings{});
-        connect(m_scope, &ScopeWindow::captureRequested, this, [this] { RunHandler([this] { runScopeCapture(); }); });
-        connect(m_scope, &ScopeWindow::stopRequested, this, [this] { m_captureStopRequested = true; });
+        m_scope = std::make_unique<ScopeWindow>(this, m_remembered ? m_remembered->scope() : ScopeSettings{});
+        connect(m_scope.get(), &ScopeWindow::captureRequested, this,
+                [this] { RunHandler([this] { runScopeCapture(); }); });
+        connect(m_scope.get(), &ScopeWindow::stopRequested, this, [this] { m_captureStopRequested = true; });
     }
     m_scope->show();
     m_scope->raise();
@@ -659,11 +464,10 @@ void TFormEval836Main::BtnLinkLogClick()
         m_linkLog = std::make_unique<LinkLog>();
         m_link->setTap(m_linkLog.get());
         // A recording's header: the port open, and the chip version the poll reads from now on.
-        const auto *facts = new PolledSessionFacts(*m_poll, *m_link, [this] {
-            return m_port->isOpen() ? PortOfListedItem(CbComPort->currentText()) : QString();
-        }, this);
+        m_sessionFacts = std::make_unique<PolledSessionFacts>(*m_poll, *m_link,
+                                                              [this] { return m_connection->openPort(); });
         const LinkLogSettings filters = m_remembered ? m_remembered->linkLog() : LinkLogSettings{};
-        m_linkLogWindow = new LinkLogWindow(*m_linkLog, this, filters, facts);
+        m_linkLogWindow = std::make_unique<LinkLogWindow>(*m_linkLog, this, filters, m_sessionFacts.get());
     }
     m_linkLogWindow->show();
     m_linkLogWindow->raise();
@@ -675,11 +479,11 @@ void TFormEval836Main::BtnProfileClick()
     if (!m_profile) {
         // A save or load is an exchange of the user's like Send: the poll waits, and a failed
         // exchange is reported as every other.
-        m_profile = new ProfileWindow(
+        m_profile = std::make_unique<ProfileWindow>(
             [this](const ProfileWindow::LinkJob &job) {
                 if (!m_port->isOpen())
                     return false;
-                LinkOperation operation(*this);
+                LinkOperation operation(*m_operations);
                 if (!operation.running())
                     return false;
                 operation.setSucceeded(job(*m_link));
@@ -698,7 +502,7 @@ void TFormEval836Main::runScopeCapture()
         m_scope->captureEnded(false); // nothing to read from
         return;
     }
-    LinkOperation operation(*this);
+    LinkOperation operation(*m_operations);
     if (!operation.running()) {
         m_scope->captureEnded(false); // another exchange runs
         return;

@@ -4,11 +4,7 @@
 #pragma once
 
 #include "registers/RegisterMap.h"
-#include "text/LedColor.h"
 
-#include <span>
-
-#include <QHash>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -17,26 +13,29 @@
 
 class BoardLink;
 class BytePort;
+class Comm32;
+class ConnectionPanel;
 class LinkLog;
 class LinkLogWindow;
-class ProfileWindow;
-class QElapsedTimer;
-class QSettings;
-class RememberedSettings;
-struct CalculatorFields;
-class ScopeWindow;
+class LinkOperations;
 class MillisecondClock;
+class PolledSessionFacts;
+class ProfileWindow;
 class QCheckBox;
 class QComboBox;
+class QElapsedTimer;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QSettings;
 class QTabWidget;
 class QTimer;
 class RamPage;
-class TFormEval836Calculate;
 class RegisterPage;
+class RememberedSettings;
+class ScopeWindow;
 class StatusPoll;
+class TFormEval836Calculate;
 
 // Pages of PageControl, in tab order.
 enum MainPage {
@@ -59,7 +58,7 @@ public:
 
     // port: the board's serial port, a Comm32 owned by the window when none is given; clock: the
     // link's millisecond clock, the system's when none is given; discoverPorts: the port list,
-    // none when not given.
+    // none when not given. A port or clock given must outlive the window.
     explicit TFormEval836Main(BytePort *port = nullptr, const MillisecondClock *clock = nullptr,
                               PortDiscoverer discoverPorts = {}, QWidget *parent = nullptr);
     ~TFormEval836Main() override;
@@ -67,19 +66,16 @@ public:
     static constexpr int ClientWidth = 662;
     static constexpr int ClientHeight = 644;
 
-    QGroupBox *GrpInterface;
+    // The " Interface " group's controls (see ConnectionPanel).
     QComboBox *CbComPort;
     QPushButton *BtnOpen;
     QPushButton *BtnClose;
     QLabel *StaticConnection;
 
-    QGroupBox *GrpRegisters;
     QTabWidget *PageControl;
-    std::array<QWidget *, MainPageCount> Tabs;
     std::array<RegisterPage *, RegisterPageCount> RegisterPages; // the first seven tabs
     RamPage *TabRAMPage;                                          // the last one
 
-    QGroupBox *GrpSPI;
     std::array<QLabel *, 5> StaticSPI;
     QPushButton *BtnSend;
 
@@ -90,9 +86,6 @@ public:
     QPushButton *BtnScope;
     QPushButton *BtnLinkLog;
     QPushButton *BtnProfile;
-
-    // Raised when the user selects another page; setting the page in code does not raise it.
-    void PageControlChange();
 
     void BtnOpenClick();
     void BtnCloseClick();
@@ -112,15 +105,12 @@ public:
     // Remembers the last port, the RAM folder, the calculator's fields and the window's position
     // in settings from now on, and takes what they hold now. Without it nothing is remembered.
     void rememberIn(QSettings &settings);
-    // Reads the port list again when devices come or go in folder ("/dev"); see DeviceWatch.
+    // See ConnectionPanel.
     void watchDevices(const QString &folder);
-    // Reads the port list again while the port is closed, keeping the selection where it is still
-    // listed; a board lost while open that is listed again is offered for reopening (or reopened,
-    // once the user said so for good).
     void refreshPorts();
-    ScopeWindow *scope() const { return m_scope; }
-    LinkLogWindow *linkLogWindow() const { return m_linkLogWindow; }
-    ProfileWindow *profileWindow() const { return m_profile; }
+    ScopeWindow *scope() const { return m_scope.get(); }
+    LinkLogWindow *linkLogWindow() const { return m_linkLogWindow.get(); }
+    ProfileWindow *profileWindow() const { return m_profile.get(); }
 
     const PendingTelegram &pendingTelegram() const { return m_pending; }
     BoardLink &link() const { return *m_link; }
@@ -132,66 +122,49 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildOutline();
-    void FormCreate(const PortDiscoverer &discoverPorts);
+    void buildOutline(PortDiscoverer discoverPorts);
+    void FormCreate();
+    // Raised when the user selects another page; setting the page in code does not raise it.
+    void PageControlChange();
     void removeSizeAndMaximize();
     void showPageSilently(int index);
     void centreOnDesktop();
     void showPendingAddress(uint8_t addressByte);
     void showPendingValue(int32_t value);
-    void wirePollTable();
-    void listPorts(const QStringList &ports);
     void bindLinkControls();
     void showPolledValue(int entry, uint32_t word);
-    void setLeds(std::span<const char *const> names, const QList<TLedLittleColor> &colours);
-    void portLost();
     // Whether Send may be clicked when no exchange runs: after Open on any page, after a page
     // change off the RAM page while open. Send stays disabled while an exchange runs.
     void setSendAllowed(bool allowed);
     // Send (where allowed), Read and Write, around an exchange of the user's.
     void enableExchangeButtons(bool enabled);
-    // An exchange of the user's (Send, a RAM transfer, a capture) from its beginning to its end,
-    // held by a scope guard so that every way out of it ends it (see Eval836Main.cpp).
-    class LinkOperation;
-    enum class LinkOperationEnd { Succeeded, Failed, Interrupted };
-    // Its beginning: refused while another runs; the RAM page turns busy, the poll stops and a
-    // poll reply in flight arrives first.
-    bool beginLinkOperation();
-    // Its end: the RAM page is free again; a failure is reported and frees the link; the poll
-    // runs again while the port is open. Nothing is reported when the user closed the port
-    // meanwhile, nor when an exception interrupted it (the exception's own report follows).
-    void endLinkOperation(LinkOperationEnd end);
     // The scope's capture as a link operation of its own; and a capture inside the running one
     // (Send's), with time 0 when zero was started. False when an exchange failed.
     void runScopeCapture();
     bool capture(const QElapsedTimer &zero);
-    // The window's control of that object name; the names are the constant ones of the tables.
-    template <typename T = QWidget>
-    T *control(const char *name) const;
+    void storeRemembered();
 
+    // Each member is declared after what it refers to, so that it goes first: the link refers to
+    // the port, the clock and the link log (its tap); the poll, the connection group and the
+    // link operations to the link and the port; the tool windows to the log, the poll and the link.
+    std::unique_ptr<Comm32> m_ownPort;
     BytePort *m_port;
     std::unique_ptr<MillisecondClock> m_ownClock;
-    BoardLink *m_link;
-    StatusPoll *m_poll;
-    PendingTelegram m_pending;
+    std::unique_ptr<LinkLog> m_linkLog; // made when the link log window first opens
+    std::unique_ptr<BoardLink> m_link;
+    std::unique_ptr<StatusPoll> m_poll;
+    std::unique_ptr<RememberedSettings> m_remembered;
+    std::unique_ptr<ConnectionPanel> m_connection;
+    std::unique_ptr<LinkOperations> m_operations;
+    std::unique_ptr<PolledSessionFacts> m_sessionFacts;
+    std::unique_ptr<LinkLogWindow> m_linkLogWindow;
+    std::unique_ptr<ScopeWindow> m_scope;
+    std::unique_ptr<ProfileWindow> m_profile;
     TFormEval836Calculate *m_calculator = nullptr;
-    std::array<QLabel *, 20> m_pollDisplays{};
+    PendingTelegram m_pending;
     QPushButton *m_checkEncStatus;
     QPushButton *m_checkSwitchStatus;
     QCheckBox *m_continuousCheck;
-    bool m_lostDuringOperation = false; // the device was lost under an exchange of the user's
-    ScopeWindow *m_scope = nullptr;
-    std::unique_ptr<LinkLog> m_linkLog;
-    LinkLogWindow *m_linkLogWindow = nullptr;
-    ProfileWindow *m_profile = nullptr;
     bool m_captureStopRequested = false;
-    PortDiscoverer m_discoverPorts;
-    std::unique_ptr<RememberedSettings> m_remembered;
-    QString m_lostItem; // the list item of a port lost while open, until it is back
-    bool m_reopenWithoutAsking = false;
-    void offerReopen(int index);
-    QStringList listedPorts() const;
-    void storeRemembered();
     bool m_sendAllowed = false;
-    mutable QHash<const char *, QWidget *> m_controls;
 };

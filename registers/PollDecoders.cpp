@@ -1,5 +1,6 @@
 #include "registers/PollDecoders.h"
 
+#include "registers/StatusPoll.h"
 #include "text/Eval836Utils.h"
 
 QString PollDecimalText(uint32_t word, int signBit)
@@ -45,4 +46,29 @@ QString ChipVersionText(uint32_t word)
 {
     return QStringLiteral("KRV") + HexText((word >> 12) & 0xFFF, 3) + QStringLiteral(" V")
            + HexText((word >> 8) & 0xF, 1) + QLatin1Char('.') + HexText(word & 0xFF, 2);
+}
+
+PolledView PolledViewOf(const PollEntry &entry, uint32_t word)
+{
+    switch (entry.Decoder) {
+    case PollDecoder::None:
+        return {PollDecimalText(word, entry.SignBit), {}};
+    case PollDecoder::ModeBits:
+        return {ModeBitsText(word), {}};
+    case PollDecoder::SwitchMode:
+        return {SwitchModeText(word), {}};
+    case PollDecoder::InterruptFlags:
+        return {InterruptFlagsText(word), {}};
+    case PollDecoder::ChipVersion:
+        return {ChipVersionText(word), {}};
+    case PollDecoder::SequencerMode: {
+        const SequencerModeView view = SequencerMode(word);
+        return {view.divider, {view.stopLed}};
+    }
+    case PollDecoder::StatusLeds:
+    case PollDecoder::SwitchStatusLeds:
+    case PollDecoder::DriverStatusLeds:
+        return {QString(), BitLeds(word, RegisterAt(entry.Address).bits)};
+    }
+    return {};
 }

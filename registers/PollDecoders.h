@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+struct PollEntry;
+
 // Signed decimal of the word read as a field whose sign bit is signBit (0: the whole word).
 QString PollDecimalText(uint32_t word, int signBit);
 
@@ -28,3 +30,12 @@ SequencerModeView SequencerMode(uint32_t word);
 // "KRV" + chip number (bits 23..12, 3 hex digits) + " V" + major (bits 11..8) + "." + minor
 // (bits 7..0, 2 hex digits).
 QString ChipVersionText(uint32_t word);
+
+// What the window shows of a polled word: the text of the register's display (empty for a
+// register of LEDs only), and its LEDs' colours in the order of the register's bit captions
+// (SEQ_MODE: the one "Sequencer stop" LED).
+struct PolledView {
+    QString text;
+    QList<TLedLittleColor> leds;
+};
+PolledView PolledViewOf(const PollEntry &entry, uint32_t word);

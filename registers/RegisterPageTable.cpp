@@ -122,12 +122,3 @@ int DisplayIndex(const RegisterRow &row)
     const RegisterInfo &reg = RegisterAt(row.address);
     return reg.actual == ActualSource::Send ? reg.position : -1;
 }
-
-std::span<const char *const> LedNamesOf(uint8_t address)
-{
-    for (const RegisterPageLayout &page : kPages)
-        for (const ReadOnlyLeds &set : page.leds)
-            if (set.address == address)
-                return set.leds;
-    return {};
-}

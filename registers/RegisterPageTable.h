@@ -65,8 +65,5 @@ struct RegisterPageLayout {
 std::span<const RegisterPageLayout> RegisterPageLayouts();
 const RegisterPageLayout &RegisterPageLayoutOf(RegisterPageId id);
 
-// The LEDs that show the bits of a read-only register, in bit order; empty for other registers.
-std::span<const char *const> LedNamesOf(uint8_t address);
-
 // The index a display carries: its register's radio position when Send refreshes it, else -1.
 int DisplayIndex(const RegisterRow &row);

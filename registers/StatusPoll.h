@@ -1,7 +1,8 @@
 // The status poll: twenty registers read in turn, one request per timer tick whenever the link
-// is free. Each good reply goes to its entry's display or decoder and the poll moves on to the
-// next entry in the cycle. ENC_STATUS and SWITCH_STATUS are read only on request (and
-// SWITCH_STATUS continuously while asked to).
+// is free. Each good reply is announced with its word, for the window to show through its
+// entry's decoder (PolledViewOf), and the poll moves on to the next entry in the cycle.
+// ENC_STATUS and SWITCH_STATUS are read only on request (and SWITCH_STATUS continuously while
+// asked to).
 //
 // A reply taken without checks (from a board that fills no checksum and no address byte) might
 // be a late or doubled reply to another request: it is held until the next tick and shown only
@@ -15,15 +16,14 @@
 #include <optional>
 #include <span>
 
-// Who shows a polled value: a display as decimal text, or a decoder.
+// How a polled value is shown: as decimal text (None), or through a decoder (PollDecoders).
 enum class PollDecoder { None, ModeBits, StatusLeds, SwitchMode, SwitchStatusLeds, SequencerMode,
                          DriverStatusLeds, ChipVersion, InterruptFlags };
 
 struct PollEntry {
     uint8_t Address;
     int SignBit;
-    int Group;           // negative: out of the cycle
-    const char *Display; // object name of the static text that shows the value, or none
+    int Group; // negative: out of the cycle
     PollDecoder Decoder;
 };
 
@@ -53,7 +53,7 @@ public:
     void CheckSwitchStatusContinousClick(bool checked);
 
 signals:
-    // A good reply for entry index; its display or decoder shows word.
+    // A good reply for entry index.
     void entryRead(int index, uint32_t word);
     // The watchdog freed a link whose reply did not come.
     void communicationError();

@@ -18,7 +18,7 @@ constexpr std::array<uint32_t, 12> kPalette{0x1F77B4, 0xD62728, 0x2CA02C, 0xFF7F
 // A register that the poll shows as a plain number, not as bits, LEDs or texts.
 bool isPolledNumber(const PollEntry &entry)
 {
-    if (entry.Group < 0 || entry.Decoder != PollDecoder::None || !entry.Display)
+    if (entry.Group < 0 || entry.Decoder != PollDecoder::None)
         return false;
     const RegisterInfo &reg = RegisterAt(entry.Address);
     return reg.binaryDigits == 0 && reg.bits.empty();

@@ -2,6 +2,7 @@
 
 #include "registers/PollDecoders.h"
 #include "registers/SendDisplay.h"
+#include "registers/StatusPoll.h"
 #include "widgets/Application.h"
 #include "widgets/CheckComboBin.h"
 #include "text/Eval836Utils.h"
@@ -258,6 +259,8 @@ void RegisterPage::buildDisplays(const RegisterRow &row, int position, int top)
                                          {InnerLeft + 86, y, DisplayWidth - 86, H}));
         displays.push_back(led(m_actualValue, row.displays[1], lcDarkGray, index, {InnerLeft + 2, y + RowHeight + 3}));
         label(m_actualValue, Caption(Bits::SeqMode[1]), -1, {InnerLeft + 20, y + RowHeight, 120, H});
+        addPolled(row.address, static_cast<QLabel *>(displays[0]),
+                  {static_cast<TODLedLittle *>(displays[1])});
         return;
     case RowKind::CurrentCtrl:
         for (int line = 0; line < 2; ++line) {
@@ -283,8 +286,10 @@ void RegisterPage::buildDisplays(const RegisterRow &row, int position, int top)
     }
     if (row.suffixName)
         width -= 56;
-    displays.push_back(sunkenDisplay(m_actualValue, row.displays[0], QString::fromLatin1(row.initialText), index,
-                                     {left, y, width, H}));
+    QLabel *actual = sunkenDisplay(m_actualValue, row.displays[0], QString::fromLatin1(row.initialText), index,
+                                   {left, y, width, H});
+    displays.push_back(actual);
+    addPolled(row.address, actual);
     if (row.suffixName)
         named(label(m_actualValue, QString::fromLatin1(row.suffixText), -1, {left + width + 2, y, 54, H}),
               row.suffixName, -1);
@@ -300,8 +305,9 @@ void RegisterPage::buildReadOnly(int top)
     int y = FirstRow;
     for (const ReadOnlyValue &value : m_layout.values) {
         label(m_readOnly, QString::fromLatin1(RegisterAt(value.address).name), -1, {InnerLeft, y, 78, 19});
-        sunkenDisplay(m_readOnly, value.display, QString::fromLatin1(value.initialText), -1,
-                      {InnerLeft + 80, y, 100, 19});
+        QLabel *shown = sunkenDisplay(m_readOnly, value.display, QString::fromLatin1(value.initialText), -1,
+                                      {InnerLeft + 80, y, 100, 19});
+        addPolled(value.address, shown);
         y += LineHeight;
     }
     bottom = std::max(bottom, y);
@@ -315,31 +321,51 @@ void RegisterPage::buildReadOnly(int top)
         label(m_readOnly, name, -1, {x, FirstRow, titleWidth, 19});
         const int perColumn = set.leds.size() > 4 ? 4 : 2;
         constexpr int ColumnWidth = 160;
+        std::vector<TODLedLittle *> leds;
         for (int i = 0; i < int(set.leds.size()); ++i) {
             const int cx = x + titleWidth + (i / perColumn) * ColumnWidth;
             const int cy = FirstRow + (i % perColumn) * LineHeight;
-            led(m_readOnly, set.leds[i], set.initial, -1, {cx, cy + 3});
+            leds.push_back(led(m_readOnly, set.leds[i], set.initial, -1, {cx, cy + 3}));
             label(m_readOnly, Caption(reg.bits[i]), -1, {cx + 18, cy, ColumnWidth - 20, 19});
             bottom = std::max(bottom, cy + LineHeight);
         }
+        addPolled(set.address, nullptr, std::move(leds));
     }
 
     const int groupWidth = PageWidth - 2 * Margin;
     if (m_layout.checkButton) {
-        auto *button = new QPushButton(QStringLiteral("Chec&k"), m_readOnly);
-        button->setObjectName(QString::fromLatin1(m_layout.checkButton));
-        button->setGeometry(groupWidth - 75 - InnerLeft, FirstRow - 2, 75, 25);
-        button->setEnabled(false);
+        m_checkButton = new QPushButton(QStringLiteral("Chec&k"), m_readOnly);
+        m_checkButton->setObjectName(QString::fromLatin1(m_layout.checkButton));
+        m_checkButton->setGeometry(groupWidth - 75 - InnerLeft, FirstRow - 2, 75, 25);
+        m_checkButton->setEnabled(false);
         bottom = std::max(bottom, FirstRow + 26);
     }
     if (m_layout.continuousCheck) {
-        auto *box = new QCheckBox(QStringLiteral("C&ontinous check"), m_readOnly);
-        box->setObjectName(QString::fromLatin1(m_layout.continuousCheck));
-        box->setGeometry(groupWidth - 110 - InnerLeft, FirstRow + 30, 110, 19);
-        box->setEnabled(false);
+        m_continuousCheck = new QCheckBox(QStringLiteral("C&ontinous check"), m_readOnly);
+        m_continuousCheck->setObjectName(QString::fromLatin1(m_layout.continuousCheck));
+        m_continuousCheck->setGeometry(groupWidth - 110 - InnerLeft, FirstRow + 30, 110, 19);
+        m_continuousCheck->setEnabled(false);
         bottom = std::max(bottom, FirstRow + 52);
     }
     m_readOnly->setGeometry(Margin, top, groupWidth, bottom + 4);
+}
+
+void RegisterPage::addPolled(uint8_t address, QLabel *display, std::vector<TODLedLittle *> leds)
+{
+    if (PollEntryOf(address))
+        m_polled.insert(address, {display, std::move(leds)});
+}
+
+bool RegisterPage::showPolledValue(uint8_t address, const PolledView &view)
+{
+    const auto controls = m_polled.constFind(address);
+    if (controls == m_polled.cend())
+        return false;
+    if (controls->display)
+        controls->display->setText(view.text);
+    for (size_t i = 0; i < controls->leds.size(); ++i)
+        controls->leds[i]->setLedColor(view.leds[qsizetype(i)]);
+    return true;
 }
 
 int RegisterPage::selectedPosition() const

@@ -3,6 +3,11 @@
 #include "WindowDriver.h"
 
 #include "app/Eval836Main.h"
+#include "link/BoardLink.h"
+#include "registers/StatusPoll.h"
+#include "tools/ui/LinkLogWindow.h"
+#include "tools/ui/ProfileWindow.h"
+#include "tools/ui/ScopeWindow.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,6 +18,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 
 
@@ -154,3 +160,27 @@ void TestEval836Main::sendFollowsPortOnPageChange()
     QVERIFY(!window.BtnSend->isEnabled());
 }
 
+void TestEval836Main::ownedObjectsGoBeforeWhatTheyReferTo()
+{
+    FakePort port;
+    auto window = std::make_unique<TFormEval836Main>(&port);
+    window->BtnLinkLogClick();
+    window->BtnScopeClick();
+    window->BtnProfileClick();
+    QStringList gone;
+    const auto watch = [&gone](QObject *owned, const QString &name) {
+        QObject::connect(owned, &QObject::destroyed, [&gone, name] { gone << name; });
+    };
+    watch(window->linkLogWindow(), QStringLiteral("link log window"));
+    watch(window->scope(), QStringLiteral("scope"));
+    watch(window->profileWindow(), QStringLiteral("profile window"));
+    watch(&window->poll(), QStringLiteral("poll"));
+    watch(&window->link(), QStringLiteral("link"));
+
+    window.reset();
+    // The tool windows read the poll and the link (the log window its log, which the link
+    // feeds), and the poll reads the link: each goes before what it refers to.
+    QCOMPARE(gone.size(), 5);
+    QCOMPARE(gone.at(3), QStringLiteral("poll"));
+    QCOMPARE(gone.at(4), QStringLiteral("link"));
+}

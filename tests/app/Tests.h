@@ -15,6 +15,7 @@ private slots:
     void pagesInOrder();
     void ramPageDisablesSendAndBlanksTelegram();
     void sendFollowsPortOnPageChange();
+    void ownedObjectsGoBeforeWhatTheyReferTo();
 
 private:
     static void showTab(TFormEval836Main &window, int index);
@@ -62,6 +63,14 @@ private slots:
     void inputDuringTransferChangesNoTable();
     void everyEndingFreesTheRamPage_data();
     void everyEndingFreesTheRamPage();
+};
+
+// The bookkeeping of the user's exchanges with the board, on its own.
+class TestLinkOperations : public QObject {
+    Q_OBJECT
+private slots:
+    void everyEndingFreesTheLink_data();
+    void everyEndingFreesTheLink();
 };
 
 class TestRamPage : public QObject {

@@ -6,6 +6,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return runTestClasses<TestEval836Main, TestMainWindowLink, TestBoardIntegration, TestRamPage,
-                          TestCalculatorWindow, TestPollDisplays, TestSerialSettings, TestDesktopBehaviour, TestProfileWindow>(argc, argv);
+    return runTestClasses<TestEval836Main, TestMainWindowLink, TestLinkOperations, TestBoardIntegration,
+                          TestRamPage, TestCalculatorWindow, TestPollDisplays, TestSerialSettings,
+                          TestDesktopBehaviour, TestProfileWindow>(argc, argv);
 }

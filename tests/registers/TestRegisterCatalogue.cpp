@@ -22,6 +22,18 @@ namespace {
 
 using Captions = QList<std::pair<int, QString>>; // bit, caption
 
+// The LEDs the register pages show for the bits of a read-only register, in bit order.
+QStringList ledNamesOf(int address)
+{
+    QStringList names;
+    for (const RegisterPageLayout &page : RegisterPageLayouts())
+        for (const ReadOnlyLeds &set : page.leds)
+            if (set.address == address)
+                for (const char *led : set.leds)
+                    names << QString::fromLatin1(led);
+    return names;
+}
+
 constexpr int NoPage = -1;
 constexpr int W = AccessWrite, R = AccessRead, WR = AccessWrite | AccessRead, OnRequest = AccessReadOnRequest;
 constexpr int RampGen = int(RegisterPageId::RampGen), Encoder = int(RegisterPageId::Encoder),
@@ -284,10 +296,7 @@ void TestRegisterCatalogue::catalogueMatchesTheDocumentation()
     for (const BitCaption &b : r.bits)
         bits.push_back({b.bit, Caption(b)});
     QCOMPARE(bits, d.bits);
-    QStringList leds;
-    for (const char *led : LedNamesOf(uint8_t(d.address)))
-        leds << QString::fromLatin1(led);
-    QCOMPARE(leds, d.leds);
+    QCOMPARE(ledNamesOf(d.address), d.leds);
 }
 
 void TestRegisterCatalogue::catalogueHoldsNoOtherRegister()

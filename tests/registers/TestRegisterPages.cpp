@@ -3,6 +3,8 @@
 #include "WindowDriver.h"
 
 #include "app/Eval836Main.h"
+#include "registers/PollDecoders.h"
+#include "registers/StatusPoll.h"
 #include "registers/ui/RegisterPage.h"
 #include "widgets/CheckComboBin.h"
 #include "widgets/IntSpinEdit.h"
@@ -16,6 +18,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -349,4 +353,20 @@ void TestRegisterPages::pageChangeReselects()
     QCOMPARE(w.form.pendingTelegram().address, uint8_t(0xA0));
     w.showPage(PageEncoder);
     QCOMPARE(w.telegram(), QStringLiteral("92 00 00 10 02"));
+}
+
+void TestRegisterPages::eachPolledRegisterHasOnePage()
+{
+    std::vector<std::unique_ptr<RegisterPage>> pages;
+    for (const RegisterPageLayout &layout : RegisterPageLayouts())
+        pages.push_back(std::make_unique<RegisterPage>(layout));
+    for (const PollEntry &entry : PollTable()) {
+        const PolledView view = PolledViewOf(entry, 0x5A5A5A5A);
+        int showing = 0;
+        for (const auto &page : pages)
+            showing += page->showPolledValue(entry.Address, view) ? 1 : 0;
+        // The chip version is the connection line's.
+        const int expected = entry.Decoder == PollDecoder::ChipVersion ? 0 : 1;
+        QVERIFY2(showing == expected, RegisterAt(entry.Address).name);
+    }
 }

@@ -30,6 +30,7 @@ private slots:
     void copyKeepsSelectedRegister();
     void copySwitchModeBeforeFirstPoll();
     void pageChangeReselects();
+    void eachPolledRegisterHasOnePage();
 };
 
 class TestStatusPoll : public QObject {
