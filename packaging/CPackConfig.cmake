@@ -51,6 +51,10 @@ if(WIN32)
   # 64-bit program: installed under "Program Files", not "Program Files (x86)".
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+  # The installer as a 64-bit program, like the programs it installs: NSIS makes a 32-bit one
+  # unless told otherwise, which writes its uninstall entry into the 32-bit view of the registry
+  # and which Debian's wine64 cannot run (it has no 32-bit Windows libraries).
+  set(CPACK_NSIS_DEFINES "  Target amd64-unicode")
 endif()
 
 include(CPack)
