@@ -7,6 +7,7 @@
 #include "widgets/SaveFileDialog.h"
 #include "widgets/Application.h"
 #include "widgets/KRVLMsgBox.h"
+#include "widgets/WidgetBuilding.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -22,10 +23,7 @@ namespace {
 
 QPushButton *button(QWidget *parent, const QString &caption, const char *name, int left)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(left, 336, 75, 25);
-    return b;
+    return Placed(new QPushButton(caption, parent), name, left, 336, 75, 25);
 }
 
 // The sign of life of a long load: a dialog with the share of the file read, shown once the load
@@ -67,13 +65,9 @@ private:
 RamPage::RamPage(QWidget *parent)
     : QWidget(parent)
 {
-    GrpRAM = new QGroupBox(QStringLiteral(" RAM (12 bit hex) "), this);
-    GrpRAM->setObjectName(QStringLiteral("GrpRAM"));
-    GrpRAM->setGeometry(8, 8, 577, 369);
+    GrpRAM = Placed(new QGroupBox(QStringLiteral(" RAM (12 bit hex) "), this), "GrpRAM", 8, 8, 577, 369);
 
-    StringGridRAM = new RamGrid(RamRows, RamColumns, GrpRAM);
-    StringGridRAM->setObjectName(QStringLiteral("StringGridRAM"));
-    StringGridRAM->setGeometry(16, 16, 548, 293);
+    StringGridRAM = Placed(new RamGrid(RamRows, RamColumns, GrpRAM), "StringGridRAM", 16, 16, 548, 293);
     StringGridRAM->horizontalHeader()->setDefaultSectionSize(30);
     StringGridRAM->horizontalHeader()->setMinimumSectionSize(20);
     StringGridRAM->verticalHeader()->setMinimumSectionSize(12);
@@ -96,9 +90,7 @@ RamPage::RamPage(QWidget *parent)
         StringGridRAM->setItem(cell.row - 1, cell.column - 1, new QTableWidgetItem);
     }
 
-    ProgressBarRAM = new QProgressBar(GrpRAM);
-    ProgressBarRAM->setObjectName(QStringLiteral("ProgressBarRAM"));
-    ProgressBarRAM->setGeometry(48, 315, 513, 17);
+    ProgressBarRAM = Placed(new QProgressBar(GrpRAM), "ProgressBarRAM", 48, 315, 513, 17);
     ProgressBarRAM->setRange(0, RamEntries - 1);
     ProgressBarRAM->setValue(0);
     ProgressBarRAM->setTextVisible(false);

@@ -129,21 +129,16 @@ void RegisterPage::buildRows()
         rowsHeight += linesOf(row.kind) * RowHeight;
     const int groupHeight = FirstRow + rowsHeight + 4;
 
-    m_radioGroup = new QGroupBox(QStringLiteral(" Register "), this);
-    m_radioGroup->setObjectName(QString::fromLatin1(m_layout.radioGroup));
-    m_radioGroup->setGeometry(RadioLeft, GroupTop, RadioWidth, groupHeight);
+    m_radioGroup = Placed(new QGroupBox(QStringLiteral(" Register "), this), m_layout.radioGroup, RadioLeft, GroupTop,
+                          RadioWidth, groupHeight);
     m_radios = new QButtonGroup(this);
 
-    m_newValue = new QGroupBox(QStringLiteral(" New value "), this);
-    m_newValue->setObjectName(QStringLiteral("GrpNewValue"));
-    m_newValue->setGeometry(NewLeft, GroupTop, NewWidth, groupHeight);
+    m_newValue = Placed(new QGroupBox(QStringLiteral(" New value "), this), "GrpNewValue", NewLeft, GroupTop, NewWidth,
+                        groupHeight);
+    m_actualValue = Placed(new QGroupBox(QStringLiteral(" Actual value "), this), "GrpActualValue", ActualLeft,
+                           GroupTop, ActualWidth, groupHeight);
 
-    m_actualValue = new QGroupBox(QStringLiteral(" Actual value "), this);
-    m_actualValue->setObjectName(QStringLiteral("GrpActualValue"));
-    m_actualValue->setGeometry(ActualLeft, GroupTop, ActualWidth, groupHeight);
-
-    m_copy = new QToolButton(this);
-    m_copy->setObjectName(QString::fromLatin1(m_layout.copyButton));
+    m_copy = Named(new QToolButton(this), m_layout.copyButton);
     m_copy->setText(QStringLiteral("Cop&y"));
     m_copy->setIcon(copyGlyph());
     m_copy->setIconSize(QSize(24, 16));
@@ -297,8 +292,7 @@ void RegisterPage::buildDisplays(const RegisterRow &row, int position, int top)
 
 void RegisterPage::buildReadOnly(int top)
 {
-    m_readOnly = new QGroupBox(QStringLiteral(" Read only registers "), this);
-    m_readOnly->setObjectName(QStringLiteral("GrpReadOnly"));
+    m_readOnly = Named(new QGroupBox(QStringLiteral(" Read only registers "), this), "GrpReadOnly");
     constexpr int LineHeight = 22;
 
     int bottom = FirstRow;
@@ -334,16 +328,14 @@ void RegisterPage::buildReadOnly(int top)
 
     const int groupWidth = PageWidth - 2 * Margin;
     if (m_layout.checkButton) {
-        m_checkButton = new QPushButton(QStringLiteral("Chec&k"), m_readOnly);
-        m_checkButton->setObjectName(QString::fromLatin1(m_layout.checkButton));
-        m_checkButton->setGeometry(groupWidth - 75 - InnerLeft, FirstRow - 2, 75, 25);
+        m_checkButton = Placed(new QPushButton(QStringLiteral("Chec&k"), m_readOnly), m_layout.checkButton,
+                               groupWidth - 75 - InnerLeft, FirstRow - 2, 75, 25);
         m_checkButton->setEnabled(false);
         bottom = std::max(bottom, FirstRow + 26);
     }
     if (m_layout.continuousCheck) {
-        m_continuousCheck = new QCheckBox(QStringLiteral("C&ontinous check"), m_readOnly);
-        m_continuousCheck->setObjectName(QString::fromLatin1(m_layout.continuousCheck));
-        m_continuousCheck->setGeometry(groupWidth - 110 - InnerLeft, FirstRow + 30, 110, 19);
+        m_continuousCheck = Placed(new QCheckBox(QStringLiteral("C&ontinous check"), m_readOnly),
+                                   m_layout.continuousCheck, groupWidth - 110 - InnerLeft, FirstRow + 30, 110, 19);
         m_continuousCheck->setEnabled(false);
         bottom = std::max(bottom, FirstRow + 52);
     }
