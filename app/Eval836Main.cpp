@@ -1,7 +1,7 @@
 #include "app/Eval836Main.h"
 
 #include "app/ConnectionPanel.h"
-#include "app/LinkOperation.h"
+#include "board/Board.h"
 #include "calc/ui/Eval836Calculate.h"
 #include "link/BoardLink.h"
 #include "link/Comm32.h"
@@ -9,6 +9,7 @@
 #include "ram/RamTransfer.h"
 #include "registers/PollDecoders.h"
 #include "registers/ui/RegisterPage.h"
+#include "registers/RegisterWrites.h"
 #include "registers/StatusPoll.h"
 #include "tools/Capture.h"
 #include "tools/LinkLog.h"
@@ -71,18 +72,27 @@ TFormEval836Main::TFormEval836Main(BytePort *port, const MillisecondClock *clock
     , m_ownPort(port ? nullptr : std::make_unique<Comm32>())
     , m_port(port ? port : m_ownPort.get())
     , m_ownClock(clock ? nullptr : std::make_unique<SteadyMillisecondClock>())
-    , m_link(std::make_unique<BoardLink>(*m_port, clock ? *clock : *m_ownClock))
-    , m_poll(std::make_unique<StatusPoll>(*m_link))
+    , m_board(std::make_unique<Board>(*m_port, clock ? *clock : *m_ownClock, this))
 {
+    TimerActions = &m_board->pollTimer();
     buildOutline(std::move(discoverPorts));
-    m_operations = std::make_unique<LinkOperations>(*m_link, *m_port, *TimerActions);
     FormCreate();
 }
 
 TFormEval836Main::~TFormEval836Main()
 {
-    m_link->abortOperation();
+    m_board->closing();
     m_port->close();
+}
+
+BoardLink &TFormEval836Main::link() const
+{
+    return m_board->link();
+}
+
+StatusPoll &TFormEval836Main::poll() const
+{
+    return m_board->poll();
 }
 
 void TFormEval836Main::buildOutline(PortDiscoverer discoverPorts)
@@ -142,11 +152,6 @@ void TFormEval836Main::buildOutline(PortDiscoverer discoverPorts)
     BtnScope = Placed(new QPushButton(QStringLiteral("Sco&pe..."), GrpTools), "BtnScope", 16, 22, 88, 25);
     BtnLinkLog = Placed(new QPushButton(QStringLiteral("Link lo&g..."), GrpTools), "BtnLinkLog", 112, 22, 88, 25);
     BtnProfile = Placed(new QPushButton(QStringLiteral("Profile…"), GrpTools), "BtnProfile", 16, 55, 88, 25);
-
-    TimerActions = new QTimer(this);
-    TimerActions->setObjectName(QStringLiteral("TimerActions"));
-    TimerActions->setTimerType(Qt::PreciseTimer);
-    TimerActions->setInterval(5);
 }
 
 void TFormEval836Main::FormCreate()
@@ -154,9 +159,8 @@ void TFormEval836Main::FormCreate()
     removeSizeAndMaximize();
     FixNumberFormat();
     setLocale(ProgramNumberLocale()); // controls built before the format was fixed follow it too
-    connect(m_poll.get(), &StatusPoll::entryRead, this, &TFormEval836Main::showPolledValue);
-    connect(m_poll.get(), &StatusPoll::communicationError, m_connection.get(),
-            &ConnectionPanel::showCommunicationError);
+    connect(&poll(), &StatusPoll::entryRead, this, &TFormEval836Main::showPolledValue);
+    connect(&poll(), &StatusPoll::communicationError, m_connection.get(), &ConnectionPanel::showCommunicationError);
     m_connection->listPorts();
     showPageSilently(PageRampGen);
     RegisterPages[PageRampGen]->Select(); // its first register and telegram
@@ -180,35 +184,29 @@ void TFormEval836Main::bindLinkControls()
     ConnectHandler(BtnScope, &QPushButton::clicked, this, &TFormEval836Main::BtnScopeClick);
     ConnectHandler(BtnLinkLog, &QPushButton::clicked, this, &TFormEval836Main::BtnLinkLogClick);
     ConnectHandler(BtnProfile, &QPushButton::clicked, this, &TFormEval836Main::BtnProfileClick);
-    StatusPoll *poll = m_poll.get();
-    ConnectHandler(TimerActions, &QTimer::timeout, poll, &StatusPoll::TimerActionsTimer);
-    ConnectHandler(m_checkEncStatus, &QPushButton::clicked, poll, &StatusPoll::BtnCheckEncStatusClick);
-    ConnectHandler(m_checkSwitchStatus, &QPushButton::clicked, poll, &StatusPoll::BtnCheckSwitchStatusClick);
-    connect(m_continuousCheck, &QCheckBox::toggled, poll, &StatusPoll::CheckSwitchStatusContinousClick);
+    StatusPoll *polled = &poll();
+    ConnectHandler(m_checkEncStatus, &QPushButton::clicked, polled, &StatusPoll::BtnCheckEncStatusClick);
+    ConnectHandler(m_checkSwitchStatus, &QPushButton::clicked, polled, &StatusPoll::BtnCheckSwitchStatusClick);
+    connect(m_continuousCheck, &QCheckBox::toggled, polled, &StatusPoll::CheckSwitchStatusContinousClick);
     // Raised from inside a send; the port is closed once that send has returned.
-    connect(m_link.get(), &BoardLink::outputStalled, m_connection.get(),
+    connect(&link(), &BoardLink::outputStalled, m_connection.get(),
             [this] { RunHandler([this] { m_connection->portLost(); }); }, Qt::QueuedConnection);
     connect(m_connection.get(), &ConnectionPanel::lost, this, [this] {
-        m_operations->deviceLost();
+        m_lostUnderJob = m_board->jobRunning();
         BtnCloseClick();
     });
     connect(m_connection.get(), &ConnectionPanel::reopenRequested, this, &TFormEval836Main::BtnOpenClick);
 
-    connect(m_operations.get(), &LinkOperations::busyChanged, this, [this](bool busy) {
-        enableExchangeButtons(!busy && m_port->isOpen());
-        TabRAMPage->setLinkBusy(busy);
+    // While a job runs nothing may start another, nor change what a transfer reads or writes.
+    connect(m_board.get(), &Board::jobRunningChanged, this, [this](bool running) {
+        enableExchangeButtons(!running && m_port->isOpen());
+        TabRAMPage->setLinkBusy(running);
     });
-    connect(m_operations.get(), &LinkOperations::failed, this, [this] {
-        m_connection->showCommunicationError();
-        ShowOkMessage(ConnectionPanel::communicationErrorText());
-    });
-    connect(m_operations.get(), &LinkOperations::lostUnderOperation, this,
-            [] { ShowOkMessage(ConnectionPanel::communicationErrorText()); });
 }
 
 void TFormEval836Main::showPolledValue(int entry, uint32_t word)
 {
-    const PollEntry &polled = m_poll->entry(entry);
+    const PollEntry &polled = poll().entry(entry);
     if (m_scope)
         m_scope->pollSample(polled.Address, word);
     const PolledView view = PolledViewOf(polled, word);
@@ -225,9 +223,8 @@ void TFormEval836Main::BtnOpenClick()
 {
     if (!m_connection->open())
         return;
-    m_link->connectionOpened(); // sets LinkReady
+    m_board->opened(true); // the link is free, the poll runs
     setSendAllowed(true); // whichever page is shown
-    TimerActions->start();
     TabRAMPage->BtnRAMRead->setEnabled(true);
     TabRAMPage->BtnRAMWrite->setEnabled(true);
     m_checkEncStatus->setEnabled(true);
@@ -237,7 +234,7 @@ void TFormEval836Main::BtnOpenClick()
 
 void TFormEval836Main::BtnCloseClick()
 {
-    TimerActions->stop();
+    m_board->closing(); // the poll stops, a job waiting for the board ends
     setSendAllowed(false);
     TabRAMPage->BtnRAMRead->setEnabled(false);
     TabRAMPage->BtnRAMWrite->setEnabled(false);
@@ -245,14 +242,13 @@ void TFormEval836Main::BtnCloseClick()
     m_checkSwitchStatus->setEnabled(false);
     m_continuousCheck->setEnabled(false);
     m_continuousCheck->setChecked(false);
-    m_link->abortOperation(); // an exchange waiting for the board ends now
     m_connection->close();
 }
 
 void TFormEval836Main::setSendAllowed(bool allowed)
 {
     m_sendAllowed = allowed;
-    BtnSend->setEnabled(allowed && !m_link->operationRunning());
+    BtnSend->setEnabled(allowed && !m_board->jobRunning());
 }
 
 void TFormEval836Main::enableExchangeButtons(bool enabled)
@@ -264,12 +260,46 @@ void TFormEval836Main::enableExchangeButtons(bool enabled)
 
 void TFormEval836Main::closeEvent(QCloseEvent *event)
 {
-    // An exchange running in a click handler ends now, so that the program can end with the
-    // window and lets go of the port.
-    if (m_link->operationRunning())
+    // A job running ends now, so that the program can end with the window and lets go of the port.
+    if (m_board->jobRunning())
         BtnCloseClick();
     storeRemembered();
     QWidget::closeEvent(event);
+}
+
+bool TFormEval836Main::runJob(LinkTask<bool> job, std::function<void(bool succeeded)> ended)
+{
+    if (!m_port->isOpen())
+        return false;
+    m_jobFailure.clear();
+    m_jobException = nullptr;
+    // The job's exception is kept and reported after the window has tidied up behind it.
+    auto guarded = [](LinkTask<bool> job, std::exception_ptr &thrown) -> LinkTask<bool> {
+        try {
+            co_return co_await job;
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        co_return false;
+    };
+    return m_board->start(guarded(std::move(job), m_jobException),
+                          std::function<void(bool)>([this, ended = std::move(ended)](bool succeeded) {
+                              RunHandler([&] { jobEnded(succeeded, ended); });
+                          }));
+}
+
+void TFormEval836Main::jobEnded(bool succeeded, const std::function<void(bool)> &ended)
+{
+    if (ended)
+        ended(succeeded);
+    if (const std::exception_ptr thrown = std::exchange(m_jobException, nullptr))
+        std::rethrow_exception(thrown);
+    // The user who closed the port knows; a lost board is news to the one who started the job.
+    const bool lost = std::exchange(m_lostUnderJob, false);
+    if (succeeded || (!lost && !m_port->isOpen()))
+        return;
+    m_connection->showCommunicationError();
+    ShowOkMessage(m_jobFailure.isEmpty() || lost ? ConnectionPanel::communicationErrorText() : m_jobFailure);
 }
 
 void TFormEval836Main::BtnSendClick()
@@ -277,20 +307,27 @@ void TFormEval836Main::BtnSendClick()
     // The register sent is the one selected when the user clicked, whatever is shown later.
     const int page = PageControl->currentIndex();
     const int position = page < RegisterPageCount ? RegisterPages[page]->selectedPosition() : -1;
-    const PendingTelegram sent = m_pending;
-    LinkOperation operation(*m_operations);
-    if (!operation.running())
-        return;
+    const bool capture = m_scope && m_scope->captureOnSend(m_pending.address, m_pending.value);
+    runJob(sendJob(page, position, m_pending, capture));
+}
+
+LinkTask<bool> TFormEval836Main::sendJob(int page, int position, PendingTelegram sent, bool capture)
+{
     QElapsedTimer sinceSend; // time 0 of a capture that the send starts
     sinceSend.start();
-    // A doubled reply to an earlier Send of the same register must not pass for this one's.
-    const bool succeeded = m_link->CarryOutConfirmed(MakePayload(sent.address, uint32_t(sent.value))).done();
-    if (succeeded && position >= 0)
+    const RegisterInfo &reg = RegisterAt(uint8_t(sent.address & ~WriteFlag));
+    const CarriedOut result = co_await WriteRegister(link(), reg, uint32_t(sent.value));
+    if (!result.done()) {
+        // A write that may not be repeated and whose answer is in doubt is not a lost board.
+        if (result.outcome == CarriedOut::Outcome::Doubtful)
+            m_jobFailure = WriteFailureText(reg, result);
+        co_return false;
+    }
+    if (position >= 0)
         RegisterPages[page]->ShowSent(position, sent.value);
-    bool captured = true;
-    if (succeeded && m_scope && m_scope->captureOnSend(sent.address, sent.value))
-        captured = capture(sinceSend);
-    operation.setSucceeded(succeeded && captured);
+    if (capture)
+        co_return co_await captureJob(sinceSend);
+    co_return true;
 }
 
 void TFormEval836Main::removeSizeAndMaximize()
@@ -344,38 +381,33 @@ void TFormEval836Main::showPendingValue(int32_t value)
         StaticSPI[i + 1]->setText(HexByte(bytes[i]));
 }
 
-namespace {
-
-// The cursor for the whole application while it lives: the busy one while a transfer runs, the
-// arrow over a message shown meanwhile.
-class OverrideCursor {
-public:
-    explicit OverrideCursor(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
-    ~OverrideCursor() { QApplication::restoreOverrideCursor(); }
-    OverrideCursor(const OverrideCursor &) = delete;
-    OverrideCursor &operator=(const OverrideCursor &) = delete;
-};
-
-} // namespace
-
 void TFormEval836Main::BtnRAMReadClick()
 {
-    LinkOperation operation(*m_operations); // a cell still being edited takes what was typed first
-    if (!operation.running())
+    if (m_board->jobRunning())
         return;
+    TabRAMPage->commitEdit(); // a cell still being edited takes what was typed first
     TabRAMPage->transferStarted();
-    const OverrideCursor busy(Qt::WaitCursor); // gone before the operation's end reports
-    // A missing or refused reply ends the read: what was read so far stays, nothing is made up.
-    const RamTransferResult result = RamTransfer(*m_link).read(
-        [this](int entry, uint16_t value) { TabRAMPage->entryRead(entry, value); },
-        [this](int n) { TabRAMPage->transferProgress(n); });
-    TabRAMPage->transferEnded();
-    operation.setSucceeded(result.complete);
+    if (!runJob(ramReadJob(), [this](bool) {
+            TabRAMPage->transferEnded();
+            QApplication::restoreOverrideCursor(); // gone before the end is reported
+        }))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+LinkTask<bool> TFormEval836Main::ramReadJob()
+{
+    // A transfer that ends early keeps what was certain; nothing is made up.
+    RamTransferHooks hooks;
+    hooks.cell = [this](int entry, uint16_t value) { TabRAMPage->entryRead(entry, value); };
+    hooks.progress = [this](int n) { TabRAMPage->transferProgress(n); };
+    const RamTransferResult result = co_await ReadRam(link(), std::move(hooks));
+    co_return result.complete;
 }
 
 void TFormEval836Main::BtnRAMWriteClick()
 {
-    if (m_link->operationRunning())
+    if (m_board->jobRunning())
         return;
     TabRAMPage->commitEdit();
     // Every cell is checked before anything is sent, so a bad table leaves the chip untouched.
@@ -384,15 +416,21 @@ void TFormEval836Main::BtnRAMWriteClick()
         ShowOkMessage(QStringLiteral("All cells must be set to valid three-digit hex numbers before!"));
         return;
     }
-    LinkOperation operation(*m_operations);
-    if (!operation.running())
-        return;
-    const OverrideCursor busy(Qt::WaitCursor); // gone before the operation's end reports
     TabRAMPage->transferStarted();
-    const RamTransferResult result =
-        RamTransfer(*m_link).write(*values, [this](int n) { TabRAMPage->transferProgress(n); });
-    TabRAMPage->transferEnded();
-    operation.setSucceeded(result.complete);
+    if (!runJob(ramWriteJob(*values), [this](bool) {
+            TabRAMPage->transferEnded();
+            QApplication::restoreOverrideCursor();
+        }))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+LinkTask<bool> TFormEval836Main::ramWriteJob(RamValues values)
+{
+    RamTransferHooks hooks;
+    hooks.progress = [this](int n) { TabRAMPage->transferProgress(n); };
+    const RamTransferResult result = co_await WriteRam(link(), values, std::move(hooks));
+    co_return result.complete;
 }
 
 void TFormEval836Main::BtnRAMCalculateClick()
@@ -462,9 +500,9 @@ void TFormEval836Main::BtnLinkLogClick()
 {
     if (!m_linkLog) {
         m_linkLog = std::make_unique<LinkLog>();
-        m_link->setTap(m_linkLog.get());
+        link().setTap(m_linkLog.get());
         // A recording's header: the port open, and the chip version the poll reads from now on.
-        m_sessionFacts = std::make_unique<PolledSessionFacts>(*m_poll, *m_link,
+        m_sessionFacts = std::make_unique<PolledSessionFacts>(poll(), link(),
                                                               [this] { return m_connection->openPort(); });
         const LinkLogSettings filters = m_remembered ? m_remembered->linkLog() : LinkLogSettings{};
         m_linkLogWindow = std::make_unique<LinkLogWindow>(*m_linkLog, this, filters, m_sessionFacts.get());
@@ -480,14 +518,8 @@ void TFormEval836Main::BtnProfileClick()
         // A save or load is an exchange of the user's like Send: the poll waits, and a failed
         // exchange is reported as every other.
         m_profile = std::make_unique<ProfileWindow>(
-            [this](const ProfileWindow::LinkJob &job) {
-                if (!m_port->isOpen())
-                    return false;
-                LinkOperation operation(*m_operations);
-                if (!operation.running())
-                    return false;
-                operation.setSucceeded(job(*m_link));
-                return true;
+            [this](const ProfileWindow::LinkJob &job, std::function<void()> ended) {
+                return runJob(job(link()), [ended = std::move(ended)](bool) { ended(); });
             },
             this);
     }
@@ -498,33 +530,26 @@ void TFormEval836Main::BtnProfileClick()
 
 void TFormEval836Main::runScopeCapture()
 {
-    if (!m_port->isOpen()) {
-        m_scope->captureEnded(false); // nothing to read from
-        return;
-    }
-    LinkOperation operation(*m_operations);
-    if (!operation.running()) {
-        m_scope->captureEnded(false); // another exchange runs
-        return;
-    }
+    // Not started: the port is closed, or another exchange runs.
     QElapsedTimer zero;
     zero.start();
-    operation.setSucceeded(capture(zero));
+    if (!runJob(captureJob(zero)))
+        m_scope->captureEnded(false);
 }
 
-bool TFormEval836Main::capture(const QElapsedTimer &zero)
+LinkTask<bool> TFormEval836Main::captureJob(QElapsedTimer zero)
 {
     const std::vector<uint8_t> addresses = m_scope->captureAddresses();
     m_captureStopRequested = false;
     m_scope->captureStarted();
-    const CaptureResult result = RunCapture(
-        *m_link, addresses, m_scope->captureLengthMs(), [&zero] { return double(zero.nsecsElapsed()) / 1e6; },
+    const CaptureResult result = co_await RunCapture(
+        link(), addresses, m_scope->captureLengthMs(), [zero] { return double(zero.nsecsElapsed()) / 1e6; },
         [this](int channel, double timeMs, int64_t value) { m_scope->captureSample(channel, timeMs, value); },
         [this] { return m_captureStopRequested; });
     const bool ended = result.end == CaptureResult::End::Complete || result.end == CaptureResult::End::Stopped;
     m_scope->captureEnded(ended);
-    // A closed port ends the operation as closing does; only a failed exchange is an error.
-    return result.end != CaptureResult::End::Failed;
+    // A closed port ends the job as closing does; only a failed exchange is an error.
+    co_return result.end != CaptureResult::End::Failed;
 }
 
 bool TFormEval836Main::event(QEvent *event)
@@ -534,8 +559,9 @@ bool TFormEval836Main::event(QEvent *event)
     if (TabRAMPage->linkBusy()) {
         // Refused rather than kept for later: taken after a read, it would replace what was just
         // read from the chip without the user seeing why. The calculator keeps the table.
-        const OverrideCursor arrow(Qt::ArrowCursor);
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
         ShowOkMessage(CalculatedTableRefusedText, MessageKind::Warning);
+        QApplication::restoreOverrideCursor();
         return true;
     }
     TabRAMPage->commitEdit(); // or the open editor would later overwrite the table

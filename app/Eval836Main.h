@@ -3,27 +3,30 @@
 // the logic of the other folders.
 #pragma once
 
+#include "link/LinkTask.h"
+#include "ram/RamTable.h"
 #include "registers/RegisterMap.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <exception>
 #include <memory>
 
+class Board;
 class BoardLink;
 class BytePort;
 class Comm32;
 class ConnectionPanel;
 class LinkLog;
 class LinkLogWindow;
-class LinkOperations;
 class MillisecondClock;
 class PolledSessionFacts;
 class ProfileWindow;
 class QCheckBox;
 class QComboBox;
-class QElapsedTimer;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -113,8 +116,9 @@ public:
     ProfileWindow *profileWindow() const { return m_profile.get(); }
 
     const PendingTelegram &pendingTelegram() const { return m_pending; }
-    BoardLink &link() const { return *m_link; }
-    StatusPoll &poll() const { return *m_poll; }
+    Board &board() const { return *m_board; }
+    BoardLink &link() const;
+    StatusPoll &poll() const;
 
 protected:
     // A table from the calculator is ready: it goes into the RAM grid.
@@ -138,24 +142,33 @@ private:
     void setSendAllowed(bool allowed);
     // Send (where allowed), Read and Write, around an exchange of the user's.
     void enableExchangeButtons(bool enabled);
-    // The scope's capture as a link operation of its own; and a capture inside the running one
-    // (Send's), with time 0 when zero was started. False when an exchange failed.
+
+    // Runs job as the user's exchange with the board (Send, a RAM transfer, a capture, a profile):
+    // refused (false) while the port is closed or another runs. When it is over, ended(succeeded)
+    // runs, and then a job that did not succeed is reported, with m_jobFailure or "Communication
+    // error!", unless the user closed the port meanwhile; the board lost under it is reported
+    // all the same. An exception thrown by the job is reported as a handler's is.
+    bool runJob(LinkTask<bool> job, std::function<void(bool succeeded)> ended = {});
+    void jobEnded(bool succeeded, const std::function<void(bool)> &ended);
+    LinkTask<bool> sendJob(int page, int position, PendingTelegram sent, bool capture);
+    LinkTask<bool> ramReadJob();
+    LinkTask<bool> ramWriteJob(RamValues values);
+    // The scope's capture, on its own or after Send, with time 0 when zero was started. False
+    // when an exchange failed.
+    LinkTask<bool> captureJob(QElapsedTimer zero);
     void runScopeCapture();
-    bool capture(const QElapsedTimer &zero);
     void storeRemembered();
 
-    // Each member is declared after what it refers to, so that it goes first: the link refers to
-    // the port, the clock and the link log (its tap); the poll, the connection group and the
-    // link operations to the link and the port; the tool windows to the log, the poll and the link.
+    // Each member is declared after what it refers to, so that it goes first: the board (its link
+    // and poll) refers to the port, the clock and the link log (its tap); the connection group to
+    // the port; the tool windows to the log and the board.
     std::unique_ptr<Comm32> m_ownPort;
     BytePort *m_port;
     std::unique_ptr<MillisecondClock> m_ownClock;
     std::unique_ptr<LinkLog> m_linkLog; // made when the link log window first opens
-    std::unique_ptr<BoardLink> m_link;
-    std::unique_ptr<StatusPoll> m_poll;
+    std::unique_ptr<Board> m_board;
     std::unique_ptr<RememberedSettings> m_remembered;
     std::unique_ptr<ConnectionPanel> m_connection;
-    std::unique_ptr<LinkOperations> m_operations;
     std::unique_ptr<PolledSessionFacts> m_sessionFacts;
     std::unique_ptr<LinkLogWindow> m_linkLogWindow;
     std::unique_ptr<ScopeWindow> m_scope;
@@ -167,4 +180,7 @@ private:
     QCheckBox *m_continuousCheck;
     bool m_captureStopRequested = false;
     bool m_sendAllowed = false;
+    bool m_lostUnderJob = false;        // the device went while a job ran
+    QString m_jobFailure;               // how the job that ends failed, where it says more than the link
+    std::exception_ptr m_jobException;  // what the job that ends threw
 };

@@ -90,9 +90,10 @@ int main(int argc, char *argv[])
     }
 #endif
 
-    TFormEval836Main window(nullptr, nullptr, [extraPorts] { return DiscoverPlatformPorts(extraPorts); });
-    // The platform's usual place: on Linux ~/.config/krv836/krv836-eval.conf.
+    // The platform's usual place: on Linux ~/.config/krv836/krv836-eval.conf. Made before the
+    // window that remembers in it, so that it goes after it.
     QSettings settings(QString::fromLatin1(SettingsOrganisation), QString::fromLatin1(SettingsApplication));
+    TFormEval836Main window(nullptr, nullptr, [extraPorts] { return DiscoverPlatformPorts(extraPorts); });
     window.rememberIn(settings);
 #if defined(Q_OS_LINUX)
     window.watchDevices(QStringLiteral("/dev"));

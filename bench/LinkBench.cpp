@@ -1,10 +1,11 @@
-// Exchanges per second over the board link: the program's serial port, link and wait against
+// Exchanges per second over the board link: the program's serial port, board and link against
 // the simulated board on a pseudo-terminal, unpaced and paced like a 115200-baud line. Reports
 // the time per exchange, its ratio to the line limit (18 bytes x 10 bits / 115200 baud =
 // 1.5625 ms) and the CPU time the program's thread spent.
 #include "link/EventDispatcher.h"
-#include "link/BoardLink.h"
+#include "board/Board.h"
 #include "link/Comm32.h"
+#include "link/LinkTask.h"
 #include "sim/PtyBoardServer.h"
 
 #include <QCoreApplication>
@@ -23,32 +24,38 @@ double threadCpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
+// Register reads as the status poll sends them, one after the other; the count that failed.
+LinkTask<int> pollReads(BoardLink &link, int exchanges)
+{
+    int failed = 0;
+    for (int i = 0; i < exchanges; ++i) {
+        const CarriedOut result = co_await link.exchange(LinkRequest::pollRead(uint8_t(i % 0x60)));
+        failed += !result.done();
+    }
+    co_return failed;
+}
+
 bool run(bool paced, int exchanges)
 {
-    PtyBoardServer board;
-    board.setPaced(paced);
-    if (!board.start()) {
-        std::fprintf(stderr, "simulator: %s\n", qPrintable(board.errorString()));
+    PtyBoardServer server;
+    server.setPaced(paced);
+    if (!server.start()) {
+        std::fprintf(stderr, "simulator: %s\n", qPrintable(server.errorString()));
         return false;
     }
     Comm32 port;
-    if (!port.open(board.devicePath())) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(board.devicePath()));
+    if (!port.open(server.devicePath())) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(server.devicePath()));
         return false;
     }
     SteadyMillisecondClock clock;
-    BoardLink link(port, clock);
-    link.setLinkReady(true);
+    Board board(port, clock);
+    board.opened(false);
 
-    int failed = 0;
     QElapsedTimer wall;
     const double cpuStart = threadCpuMs();
     wall.start();
-    for (int i = 0; i < exchanges; ++i) {
-        // A register read, as the status poll sends it, answered to the waiting caller.
-        if (!link.Exchange(MakePayload(uint8_t(i % 0x60), 0)))
-            ++failed;
-    }
+    const int failed = board.run(pollReads(board.link(), exchanges));
     const double wallMs = wall.nsecsElapsed() / 1e6;
     const double cpuMs = threadCpuMs() - cpuStart;
     const double perExchange = wallMs / exchanges;
@@ -56,6 +63,7 @@ bool run(bool paced, int exchanges)
                 "failed %d\n",
                 paced ? "paced" : "unpaced", exchanges, exchanges / (wallMs / 1e3), perExchange,
                 perExchange / LineLimitMs, cpuMs, 100.0 * cpuMs / wallMs, failed);
+    board.closing();
     return failed == 0;
 }
 

@@ -1,14 +1,14 @@
-// The program's own link alone, for the link comparison: Comm32, BoardLink and RamTransfer as
-// the RAM page drives them, under a QCoreApplication, without the window and its poll. It reads
-// the whole sine-wave RAM and prints the line of ClientRun, counting the 8193 exchanges that
-// every contender makes; the read's own checks (the chip version before it and after every block
-// of 256 entries, 66 exchanges on a board that echoes the entry index) are in its time.
+// The program's own link alone, for the link comparison: Comm32 and the board (its link, no
+// status poll) running the RAM read job as krv836ctl runs it, under a QCoreApplication, without
+// the window. It reads the whole sine-wave RAM and prints the line of ClientRun with the
+// exchanges the read made: its units of 256 entries each end with two chip-version reads, and
+// three more come before the first (8192 + 2 x 32 + 3 on a clean line).
 //
 //   krv836-bench-link-ram DEVICE
 #include "link/EventDispatcher.h"
 #include "ClientRun.h"
 
-#include "link/BoardLink.h"
+#include "board/Board.h"
 #include "link/Comm32.h"
 #include "ram/RamTable.h"
 #include "ram/RamTransfer.h"
@@ -31,19 +31,19 @@ int main(int argc, char **argv)
         return 1;
     }
     SteadyMillisecondClock clock;
-    BoardLink link(port, clock);
-    link.connectionOpened();
+    Board board(port, clock);
+    board.opened(false);
 
-    constexpr int Exchanges = RamEntries + 1;
     ClientRun run;
     run.start();
-    link.beginOperation();
-    // The entries must come in order, each once, with the index the board put beside them.
+    // The entries must come in order, each once.
     int entries = 0;
     int misplaced = 0;
-    const RamTransferResult result = RamTransfer(link).read(
-        [&](int entry, uint16_t) { misplaced += entry != entries++; }, [](int) {});
-    link.endOperation();
+    RamTransferHooks hooks;
+    hooks.cell = [&](int entry, uint16_t) { misplaced += entry != entries++; };
+    const RamTransferResult result = board.run(ReadRam(board.link(), std::move(hooks)));
     const int failed = result.complete ? misplaced + (RamEntries - entries) : std::max(1, RamEntries - result.entriesDone);
-    return run.finish(Exchanges, failed);
+    if (!result.complete)
+        std::fprintf(stderr, "the read failed: %s\n", qPrintable(RamTransferFailureText(result)));
+    return run.finish(result.exchanges, failed);
 }

@@ -1,18 +1,21 @@
 // The program itself, for the link comparison: the real main window (offscreen unless a
 // platform is set), its port opened with "&Open" on DEVICE, the RAM page shown. Then either
-//   - the RAM page's "&Read" clicked, timed from the click to its return: the grid, the progress
-//     bar, the poll's pause and restart included; or, with --idle,
+//   - the RAM page's "&Read" clicked, timed from the click to the end of the read's job: the
+//     grid, the progress bar, the poll's pause and restart included; or, with --idle,
 //   - the window left alone with the port open for SECONDS, the poll running.
-// Prints the line of ClientRun; with --idle, "idle-start" first, the moment the measured
-// stretch begins. With --tools the link log and the scope (showing the status poll) are opened
-// before the read and stay open through it. With --capture SECONDS, instead of the read, the
-// scope captures four channels for SECONDS: the CPU of that stretch is what the line reports.
+// Prints the line of ClientRun, with the request frames the read wrote as its exchanges; with
+// --idle, "idle-start" first, the moment the measured stretch begins. With --tools the link log
+// and the scope (showing the status poll) are opened before the read and stay open through it.
+// With --capture SECONDS, instead of the read, the scope captures four channels for SECONDS: the
+// CPU of that stretch is what the line reports.
 //
 //   krv836-bench-program-ram DEVICE [--idle SECONDS | --tools | --capture SECONDS]
 #include "link/EventDispatcher.h"
 #include "ClientRun.h"
+#include "CountingPort.h"
 
 #include "app/Eval836Main.h"
+#include "board/Board.h"
 #include "ram/ui/RamPage.h"
 #include "ram/RamTable.h"
 #include "tools/ui/ScopeWindow.h"
@@ -38,6 +41,20 @@ void runEventLoop(int ms)
     loop.exec();
 }
 
+// Runs the event loop until the window's job has ended; false when none was running.
+bool waitForJobEnd(TFormEval836Main &form)
+{
+    if (!form.board().jobRunning())
+        return false;
+    QEventLoop loop;
+    QObject::connect(&form.board(), &Board::jobRunningChanged, &loop, [&loop](bool running) {
+        if (!running)
+            loop.quit();
+    });
+    loop.exec();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -55,9 +72,9 @@ int main(int argc, char **argv)
     bool tools = false;
     bool usage = false;
     for (qsizetype i = 1; i < args.size(); ++i) {
-        const bool valued = args[i] == QStringLiteral("--idle") || args[i] == QStringLiteral("--capture");
-        if (valued && i + 1 < args.size())
-            (args[i] == QStringLiteral("--idle") ? idleSeconds : captureSeconds) = args[++i].toDouble();
+        const bool idling = args[i] == QStringLiteral("--idle");
+        if ((idling || args[i] == QStringLiteral("--capture")) && i + 1 < args.size())
+            (idling ? idleSeconds : captureSeconds) = args[++i].toDouble();
         else if (args[i] == QStringLiteral("--tools"))
             tools = true;
         else if (!args[i].startsWith(QStringLiteral("--")) && device.isEmpty())
@@ -73,7 +90,8 @@ int main(int argc, char **argv)
     }
 
     const QStringList ports{device + QStringLiteral(" Eval-836 board")};
-    TFormEval836Main form(nullptr, nullptr, [ports] { return ports; });
+    CountingPort port;
+    TFormEval836Main form(&port, nullptr, [ports] { return ports; });
     form.show();
     // A message box would wait for a click no one gives: it is noted and closed.
     QString message;
@@ -112,8 +130,11 @@ int main(int argc, char **argv)
             scope->ScopeChannelList->item(row, 0)->setCheckState(Qt::Checked);
         scope->EditCaptureSeconds->setValue(captureSeconds);
         run.start();
-        scope->BtnCapture->click(); // returns when the capture has ended
-        return run.finish(0, message.isEmpty() ? 0 : 1);
+        scope->BtnCapture->click();
+        const bool captured = waitForJobEnd(form);
+        const ClientRun::Stop stop = run.stop();
+        runEventLoop(200); // a failure is reported after the job's end
+        return run.finish(stop, 0, captured && message.isEmpty() ? 0 : 1);
     }
     if (idle) {
         std::printf("idle-start\n");
@@ -122,11 +143,16 @@ int main(int argc, char **argv)
         runEventLoop(int(idleSeconds * 1000));
         return run.finish(0, form.BtnClose->isEnabled() && message.isEmpty() ? 0 : 1);
     }
+    const uint64_t framesBefore = port.frames();
     run.start();
     form.BtnRAMReadClick();
+    const bool started = waitForJobEnd(form);
+    const uint64_t frames = port.frames() - framesBefore;
+    const ClientRun::Stop stop = run.stop();
+    runEventLoop(200); // a failure is reported after the job's end
     const int unread = int(form.TabRAMPage->cellTexts().count(QString()));
-    const int failed = unread + (message.isEmpty() ? 0 : 1);
-    const int status = run.finish(RamEntries + 1, failed);
+    const int failed = unread + (started && message.isEmpty() ? 0 : 1);
+    const int status = run.finish(stop, int(frames), failed);
     if (!message.isEmpty())
         std::fprintf(stderr, "the program said: %s\n", qPrintable(message));
     return status;

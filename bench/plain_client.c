@@ -1,7 +1,8 @@
 /* The plainest client of the board, as the yardstick of the link comparison: the device opened
  * raw (115200 8N1, no flow control), and for every exchange a blocking write of the 9-byte
  * request, then poll() and read() until its 9-byte reply is in. It reads the whole sine-wave RAM
- * through RAM_ACCESS (8193 exchanges: the reply to request n carries entry n - 1) and prints its
+ * through RAM_ACCESS (8193 exchanges: the reply to request n carries entry n - 1), on a board that
+ * echoes the entry's index or not, and that fills checksum and address byte or not, and prints its
  * wall time and CPU time in the line bench/compare-link reads:
  *   result exchanges=8193 failed=0 wall_ns=... user_us=... sys_us=...
  *
@@ -96,13 +97,27 @@ static int readReply(int fd, uint8_t *reply)
     return 0;
 }
 
-/* A good reply to request n: status 100, its checksum, the address echoed and, after the first,
- * the entry asked for by the request before in data bits 31..16. */
-static int goodReply(const uint8_t *reply, int n)
+/* How the board fills its replies, as they show it: a first reply with checksum and address byte
+ * 0 comes from a board that fills neither, and a reply carrying entry 1 with index 0 from one that
+ * echoes no RAM entry index. Every reply must then be filled alike. */
+struct Filling {
+    int framed;     /* checksum and address byte */
+    int echoesIndex;
+};
+
+/* A good reply to request n: status 100, checksum and address byte as the board fills them and,
+ * after the first, the entry asked for by the request before in data bits 31..16 where the board
+ * echoes it (0 where it does not). */
+static int goodReply(const uint8_t *reply, int n, struct Filling *filling)
 {
     const unsigned entry = (unsigned)reply[4] << 8 | reply[5];
-    return reply[2] == StatusGood && reply[3] == RamAccess && reply[PayloadSize] == checksum(reply)
-           && (n == 0 || entry == (unsigned)(n - 1));
+    if (n == 0)
+        filling->framed = reply[3] != 0 || reply[PayloadSize] != 0;
+    if (n == 2)
+        filling->echoesIndex = entry == 1;
+    const int framed = filling->framed ? reply[3] == RamAccess && reply[PayloadSize] == checksum(reply)
+                                       : reply[3] == 0 && reply[PayloadSize] == 0;
+    return reply[2] == StatusGood && framed && (n == 0 || entry == (filling->echoesIndex ? (unsigned)(n - 1) : 0));
 }
 
 /* The yardstick of an idle program: a register read every 5 ms, as the status poll sends them,
@@ -162,6 +177,7 @@ int main(int argc, char **argv)
     getrusage(RUSAGE_SELF, &usageStart);
     clock_gettime(CLOCK_MONOTONIC, &wallStart);
     int failed = 0;
+    struct Filling filling = {1, 1};
     for (int n = 0; n < exchanges; ++n) {
         const int entry = n < RamEntries ? n : RamEntries - 1;
         uint8_t request[FrameSize] = {1, 64, 0, RamAccess, (uint8_t)(entry >> 8), (uint8_t)entry, 0, 0, 0};
@@ -171,7 +187,7 @@ int main(int argc, char **argv)
             failed = exchanges - n; /* the line is gone or silent: the rest fails too */
             break;
         }
-        failed += !goodReply(reply, n);
+        failed += !goodReply(reply, n, &filling);
     }
     clock_gettime(CLOCK_MONOTONIC, &wallEnd);
     getrusage(RUSAGE_SELF, &usageEnd);

@@ -5,6 +5,7 @@
 #include "link/PortDiscovery.h"
 #include "link/PortNames.h"
 #include "registers/RegisterReads.h"
+#include "registers/RegisterWrites.h"
 #include "registers/RegisterText.h"
 
 #ifdef KRV836_HAS_SIMULATOR
@@ -13,18 +14,19 @@
 
 BoardSession::BoardSession(PortChoice choice)
     : m_choice(std::move(choice))
-    , m_link(m_port, m_clock)
+    , m_board(m_port, m_clock)
 {
     // An unplugged or hung-up device ends the exchange that waits for it at once.
-    QObject::connect(&m_port, &BytePort::deviceLost, &m_link, [this] {
+    QObject::connect(&m_port, &BytePort::deviceLost, &m_board, [this] {
         m_lost = true;
-        m_link.abortOperation();
+        m_board.closing();
         m_port.close();
     });
 }
 
 BoardSession::~BoardSession()
 {
+    m_board.closing();
     m_port.close();
 }
 
@@ -67,9 +69,7 @@ void BoardSession::open()
     if (!m_port.open(m_device))
         throw CtlFailure{ExitBoard, CouldNotOpenPortText(m_device) + QLatin1Char(' ')
                                         + PortOpenFailureText(m_port.lastOpenFailure())};
-    m_link.connectionOpened();
-    // Every exchange is the command's own: the link runs one operation, as a click would.
-    m_link.beginOperation();
+    m_board.opened(false); // no status poll: every exchange is the command's own
     // The board answers a RAM read one telegram late, whatever telegram comes next, and the
     // last program on this port may have ended with one: a harmless read takes that answer, so
     // that no register read of this command can show a RAM entry as its value.
@@ -93,14 +93,6 @@ QString BoardSession::onDevice(const QString &failure) const
     return QStringLiteral("%1 on %2").arg(failure, m_device);
 }
 
-ReplyFrame BoardSession::carryOut(const CommandPayload &payload, const QString &what)
-{
-    const CarriedOut result = m_link.CarryOutConfirmed(payload);
-    if (!result.done())
-        throw CtlFailure{ExitBoard, QStringLiteral("%1: %2").arg(what, failureText(result))};
-    return result.reply;
-}
-
 uint32_t BoardSession::read(const RegisterInfo &reg)
 {
     return readAll({&reg}).front();
@@ -108,7 +100,7 @@ uint32_t BoardSession::read(const RegisterInfo &reg)
 
 std::vector<uint32_t> BoardSession::readAll(const std::vector<const RegisterInfo *> &registers)
 {
-    RegisterReads reads = ReadRegisters(m_link, registers);
+    RegisterReads reads = run(ReadRegisters(m_board.link(), registers));
     if (reads.failed)
         throw CtlFailure{ExitBoard, reads.failureText(failureText(reads.failure))};
     return std::move(reads.words);
@@ -116,6 +108,11 @@ std::vector<uint32_t> BoardSession::readAll(const std::vector<const RegisterInfo
 
 void BoardSession::write(const RegisterInfo &reg, int32_t value)
 {
-    carryOut(MakePayload(WriteAddressByte(reg.address), uint32_t(value)),
-             QStringLiteral("write of %1").arg(QString::fromLatin1(reg.name)));
+    const CarriedOut result = run(WriteRegister(m_board.link(), reg, uint32_t(value)));
+    if (result.done())
+        return;
+    // A doubt is about the board's answer, not the line: it names no device.
+    const bool doubt = result.outcome == CarriedOut::Outcome::Doubtful && !reg.writeMayRepeat();
+    throw CtlFailure{ExitBoard, doubt ? WriteFailureText(reg, result)
+                                      : QStringLiteral("write of %1: %2").arg(QString::fromLatin1(reg.name), failureText(result))};
 }

@@ -154,18 +154,19 @@ QString CommandFileName(const QString &path)
     return IsStdoutFile(path) ? QStringLiteral("standard output") : path;
 }
 
-void CheckCommandFile(const QString &path)
+CommandFile::CommandFile(const QString &path)
+    : m_path(path)
 {
     if (!IsStdoutFile(path))
-        withFileFailure(path, QStringLiteral("; nothing sent"), [&path] { CheckSaveTarget(path); });
+        withFileFailure(path, QStringLiteral("; nothing sent"), [this] { m_target.emplace(m_path); });
 }
 
-void SaveCommandFile(const QString &path, const QByteArray &data)
+void CommandFile::save(const QByteArray &data)
 {
-    if (IsStdoutFile(path))
+    if (!m_target)
         WriteOut(data);
     else
-        withFileFailure(path, QString(), [&] { SaveWholeFile(path, data); });
+        withFileFailure(m_path, QString(), [&] { m_target->save(data); });
 }
 
 int RunCtl(const QStringList &arguments)
@@ -182,7 +183,8 @@ int RunCtl(const QStringList &arguments)
         PrintErr(QStringLiteral("krv836ctl: ") + failure.message);
         return failure.status;
     } catch (const std::exception &e) {
-        PrintErr(QStringLiteral("krv836ctl: ") + QString::fromUtf8(e.what()));
-        return ExitUsage;
+        // Every failure the commands expect is a CtlFailure: this one is the program's own.
+        PrintErr(QStringLiteral("krv836ctl: internal error: ") + QString::fromUtf8(e.what()));
+        return ExitInternal;
     }
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "ctl/BoardSession.h"
+#include "files/CheckedSave.h"
 
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 // The registers named, each one that a read telegram can read; throws a CtlFailure (exit status
@@ -13,10 +15,18 @@ std::vector<const RegisterInfo *> ReadableRegisters(const QStringList &names);
 
 // A file a command writes: "-" is stdout, any other path is saved with the checked save (a
 // regular file whole or the old file stays, a character device or a FIFO written where it is,
-// anything else refused). CheckCommandFile checks before the command sends anything that the
-// file can be saved there; both throw a CtlFailure (exit status 3) naming the path and why.
-void CheckCommandFile(const QString &path);
-void SaveCommandFile(const QString &path, const QByteArray &data);
+// anything else refused). Made before the command sends anything, it checks that the file can be
+// saved there, and holds a device or FIFO open till the save, so a FIFO that nobody reads is
+// refused before the transfer; both throw a CtlFailure (exit status 3) naming the path and why.
+class CommandFile {
+public:
+    explicit CommandFile(const QString &path);
+    void save(const QByteArray &data);
+
+private:
+    QString m_path;
+    std::optional<SaveTarget> m_target; // none for stdout
+};
 bool IsStdoutFile(const QString &path);
 // The file in messages: its path, or "standard output".
 QString CommandFileName(const QString &path);

@@ -10,6 +10,7 @@ enum ExitStatus {
     ExitBoard = 2,     // no reply in time, a status other than 100, the device lost, no port to open
     ExitFile = 3,      // a file could not be read or written
     ExitTimeout = 4,   // a wait's condition did not hold within its time-out
+    ExitInternal = 70, // the program failed in itself (the sysexits EX_SOFTWARE), not the user nor the board
     ExitStopped = 130, // Ctrl+C stopped a RAM transfer or a wait at a clean point (the shells' 128 + SIGINT)
 };
 

@@ -26,7 +26,7 @@ namespace {
 // the transfer says it.
 QString transferFailureText(BoardSession &board, const RamTransferResult &result)
 {
-    return result.aborted ? board.failureText(CarriedOut{CarriedOut::Outcome::Aborted, {}})
+    return result.aborted ? board.failureText({CarriedOut::Outcome::Aborted})
                           : board.onDevice(RamTransferFailureText(result));
 }
 
@@ -36,13 +36,15 @@ CtlFailure transferStopped(const RamTransferResult &result, const QString &after
     return {ExitStopped, QStringLiteral("stopped at entry %1 of %2; %3").arg(result.entriesDone).arg(RamEntries).arg(after)};
 }
 
-// A RAM transfer that Ctrl+C stops at its next exchange instead of ending the program.
-RamTransfer stoppableTransfer(BoardSession &board)
+// What a transfer asks of krv836ctl as it goes: the progress bar, and whether Ctrl+C was pressed
+// (the transfer then ends after the exchange in flight instead of the program ending).
+RamTransferHooks transferHooks(ProgressBar &bar)
 {
     CatchInterrupt();
-    RamTransfer transfer(board.link());
-    transfer.setStopCheck(StopRequested);
-    return transfer;
+    RamTransferHooks hooks;
+    hooks.progress = [&bar](int n) { bar.update(n + 1); };
+    hooks.stop = StopRequested;
+    return hooks;
 }
 
 // The whole RAM, read with a progress bar; throws with how far it got.
@@ -50,38 +52,37 @@ RamValues readRam(BoardSession &board, const QString &what, const QString &whenF
 {
     RamValues values{};
     ProgressBar bar(what, RamEntries);
-    const RamTransferResult result = stoppableTransfer(board).read(
-        [&](int entry, uint16_t value) { values[size_t(entry)] = value; }, [&](int n) { bar.update(n + 1); });
+    RamTransferHooks hooks = transferHooks(bar);
+    hooks.cell = [&](int entry, uint16_t value) { values[size_t(entry)] = value; };
+    const RamTransferResult result = board.run(ReadRam(board.link(), std::move(hooks)));
     if (result.stopped)
         throw transferStopped(result, whenStopped);
-    if (!result.complete) {
-        // Entries are kept a block at a time, once they are certain: the block tells where it failed.
-        const int last = std::min(result.blockStart + RamTransfer::BlockEntries, RamEntries) - 1;
+    if (!result.complete)
+        // Entries are kept once they are certain, in order: the first one not read tells where it failed.
         throw CtlFailure{ExitBoard, QStringLiteral("%1 failed in entries %2..%3 of %4: %5; %6")
                                         .arg(what)
-                                        .arg(result.blockStart)
-                                        .arg(last)
+                                        .arg(result.entriesDone)
+                                        .arg(result.unitEnd - 1)
                                         .arg(RamEntries)
                                         .arg(transferFailureText(board, result), whenFailed)};
-    }
     return values;
 }
 
 void writeRam(BoardSession &board, const RamValues &values, bool verify)
 {
     {
-        int next = 0; // the entry whose exchange comes next
         ProgressBar bar(QStringLiteral("RAM write"), RamEntries);
-        const RamTransferResult result =
-            stoppableTransfer(board).write(values, [&](int n) { bar.update(next = n + 1); });
+        const RamTransferResult result = board.run(WriteRam(board.link(), values, transferHooks(bar)));
         if (!result.complete) {
+            // Only entries known to be written count; the first after them is the one named.
             const QString after = result.entriesDone > 0
                                       ? QStringLiteral("entries 0..%1 were written").arg(result.entriesDone - 1)
-                                      : QStringLiteral("no entry was written");
+                                      : QStringLiteral("no entry is known to be written");
             if (result.stopped)
                 throw transferStopped(result, after);
-            throw CtlFailure{ExitBoard, QStringLiteral("RAM write failed at exchange %1 of %2: %3; %4")
-                                            .arg(next + 1)
+            throw CtlFailure{ExitBoard, QStringLiteral("RAM write failed in entries %1..%2 of %3: %4; %5")
+                                            .arg(result.entriesDone)
+                                            .arg(result.unitEnd - 1)
                                             .arg(RamEntries)
                                             .arg(transferFailureText(board, result), after)};
         }
@@ -132,7 +133,7 @@ std::optional<BadEntry> firstBadEntry(const QStringList &cells, std::optional<in
 int RunRamRead(BoardSession &board, const CommandArgs &args)
 {
     const QString path = args.positionals().first();
-    CheckCommandFile(path);
+    CommandFile target(path);
     board.open();
     const QString file = CommandFileName(path);
     const RamValues values = readRam(board, QStringLiteral("RAM read"), file + QStringLiteral(" was not written"),
@@ -141,7 +142,7 @@ int RunRamRead(BoardSession &board, const CommandArgs &args)
     cells.reserve(RamEntries);
     for (const uint16_t value : values)
         cells << ReadCellText(value);
-    SaveCommandFile(path, FormatRamFile(cells));
+    target.save(FormatRamFile(cells));
     return ExitDone;
 }
 
@@ -185,7 +186,7 @@ int RunRamCalc(BoardSession &board, const CommandArgs &args)
         throw CtlFailure{ExitUsage, QStringLiteral("--offset and --scale belong to --harmonics")};
     if (verify && !write)
         throw CtlFailure{ExitUsage, QStringLiteral("--verify belongs to --write")};
-    CheckCommandFile(path);
+    CommandFile target(path);
 
     WaveTable table;
     WaveRunOutcome outcome;
@@ -223,7 +224,7 @@ int RunRamCalc(BoardSession &board, const CommandArgs &args)
     if (!outcome.fits())
         throw CtlFailure{ExitUsage, outcome.message() + QStringLiteral(" Nothing written.")};
     const QStringList cells = RamCellTexts(table.RamValues);
-    SaveCommandFile(path, FormatRamFile(cells));
+    target.save(FormatRamFile(cells));
     if (write) {
         board.open();
         writeRam(board, *RamValuesFromCells(cells), verify);

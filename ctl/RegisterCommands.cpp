@@ -158,7 +158,7 @@ int RunApply(BoardSession &board, const CommandArgs &args)
 int RunDump(BoardSession &board, const CommandArgs &args)
 {
     const QString path = args.positionals().first();
-    CheckCommandFile(path);
+    CommandFile target(path);
     board.open();
     const std::vector<const RegisterInfo *> readable = DumpRegisters();
     const std::vector<uint32_t> words = board.readAll(readable);
@@ -168,7 +168,7 @@ int RunDump(BoardSession &board, const CommandArgs &args)
     const QByteArray file = FormatRegisterDump(
         dumped, QStringLiteral("KRV836 registers read from %1 on %2")
                     .arg(board.device(), QDateTime::currentDateTime().toString(Qt::ISODate)));
-    SaveCommandFile(path, file);
+    target.save(file);
     return ExitDone;
 }
 

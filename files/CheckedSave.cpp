@@ -2,7 +2,7 @@
 
 #include "files/FileKind.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QSaveFile>
 #include <cerrno>
 #include <stdexcept>
@@ -85,8 +85,10 @@ private:
 };
 #endif
 
-void writeInPlace(const QString &path, FileKind kind, const QByteArray &data, const DeviceWriter &write)
+// A device or FIFO opened for writing where it is.
+std::unique_ptr<QFile> openInPlace(const QString &path, FileKind kind)
 {
+    auto device = std::make_unique<QFile>();
 #ifdef Q_OS_UNIX
     // Opened without waiting: a FIFO that no program reads would hold the open for ever.
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -97,20 +99,17 @@ void writeInPlace(const QString &path, FileKind kind, const QByteArray &data, co
     }
     // The writes wait for a slow reader, as on any file.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    QFile device;
-    if (!device.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    if (!device->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        fail(device.errorString());
+        fail(device->errorString());
     }
-    const PipeSignalHeld held;
-    write(device, data);
 #else
     Q_UNUSED(kind);
-    QFile device(path);
-    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(device.errorString());
-    write(device, data);
+    device->setFileName(path);
+    if (!device->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        fail(device->errorString());
 #endif
+    return device;
 }
 
 } // namespace
@@ -127,19 +126,41 @@ void WriteWhole(QIODevice &device, const QByteArray &data)
     }
 }
 
-void SaveWholeFile(const QString &path, const QByteArray &data, const DeviceWriter &write)
+SaveTarget::SaveTarget(const QString &path)
+    : m_path(path)
 {
     const FileKind kind = KindOfFile(path);
     switch (saveWay(kind)) {
     case SaveWay::Refuse:
         refuse(kind);
     case SaveWay::InPlace:
-        writeInPlace(path, kind, data, write);
+        m_device = openInPlace(path, kind);
         return;
     case SaveWay::Replace:
         break;
     }
+    // A save begun and given up meets every check of the save itself (the folder, its
+    // permissions, an old file that may not be written) and leaves nothing behind.
     QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(file.errorString());
+    file.cancelWriting();
+}
+
+SaveTarget::~SaveTarget() = default;
+SaveTarget::SaveTarget(SaveTarget &&) noexcept = default;
+
+void SaveTarget::save(const QByteArray &data, const DeviceWriter &write)
+{
+    if (m_device) {
+#ifdef Q_OS_UNIX
+        const PipeSignalHeld held;
+#endif
+        write(*m_device, data);
+        m_device.reset();
+        return;
+    }
+    QSaveFile file(m_path);
     // Unbuffered, so that every write reaches the file system while its failure can be seen.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(file.errorString());
@@ -154,23 +175,7 @@ void SaveWholeFile(const QString &path, const QByteArray &data, const DeviceWrit
         fail(file.errorString());
 }
 
-void CheckSaveTarget(const QString &path)
+void SaveWholeFile(const QString &path, const QByteArray &data, const DeviceWriter &write)
 {
-    const FileKind kind = KindOfFile(path);
-    switch (saveWay(kind)) {
-    case SaveWay::Refuse:
-        refuse(kind);
-    case SaveWay::InPlace:
-        if (!QFileInfo(path).isWritable())
-            fail(qt_error_string(EACCES));
-        return;
-    case SaveWay::Replace:
-        break;
-    }
-    // A save begun and given up meets every check of the save itself (the folder, its
-    // permissions, an old file that may not be written) and leaves nothing behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    file.cancelWriting();
+    SaveTarget(path).save(data, write);
 }

@@ -8,7 +8,9 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 
+class QFile;
 class QIODevice;
 
 // Writes data whole: what a device takes short is offered again, so that a full disk answers
@@ -24,8 +26,22 @@ using DeviceWriter = std::function<void(QIODevice &, const QByteArray &)>;
 // old file is then unchanged.
 void SaveWholeFile(const QString &path, const QByteArray &data, const DeviceWriter &write = WriteWhole);
 
-// Checks, before the data exists, that a save to path can go ahead: the file can be created
-// where it is to go (its folder there and writable, an old file writable), or the device or FIFO
-// may be written. Throws as SaveWholeFile would; creates and changes nothing. Whether a program
-// reads a FIFO is known only when the data is written.
-void CheckSaveTarget(const QString &path);
+// A save to path checked before the data exists, for work that takes a while to make it: what
+// the save would refuse is refused now (throwing as SaveWholeFile does), so that no work is done
+// for nothing. A regular file is checked as it is to be written (its folder there and writable,
+// an old file writable) and nothing is created; a device or FIFO is opened now and held until the
+// save, so that a FIFO that no program reads is refused at once, and the program that reads it
+// then gets the data (closing it in between would tell that program the data had ended).
+class SaveTarget {
+public:
+    explicit SaveTarget(const QString &path);
+    ~SaveTarget();
+    SaveTarget(SaveTarget &&) noexcept;
+
+    // Saves data as SaveWholeFile does; once.
+    void save(const QByteArray &data, const DeviceWriter &write = WriteWhole);
+
+private:
+    QString m_path;
+    std::unique_ptr<QFile> m_device; // a device or FIFO, open for writing
+};

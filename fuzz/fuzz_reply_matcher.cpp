@@ -1,6 +1,7 @@
 // The link's reply matcher under any sequence of requests, replies, late and doubled replies,
-// stray bytes and new connections. After every step: it holds less than a frame; a reply it
-// returns was sent for the request in flight, as nine bytes that arrived since that request;
+// stray bytes and new connections. After every step: it holds less than a frame while no request
+// waits, and a few frames at most while one does; a reply it returns was sent for the request in
+// flight, as nine bytes that arrived since that request, whatever was held from before it;
 // where the board is known to fill checksum and address byte, the reply has a fitting checksum
 // and the request's address byte; otherwise it passes those checks or looks unfilled (both
 // bytes 0), and until the board is known it is a good one. A board known to fill its replies is
@@ -180,7 +181,8 @@ private:
 
     void checkState()
     {
-        check(m_matcher.heldBytes() >= 0 && m_matcher.heldBytes() < FrameSize);
+        check(m_matcher.heldBytes() >= 0);
+        check(m_matcher.heldBytes() < (m_inFlight ? ReplyMatcher::HeldWhileWaiting + 1 : FrameSize));
         check(m_matcher.requestInFlight() == m_inFlight);
         // A board known to fill its replies stays known until a new connection.
         const ReplyMatcher::Framing framing = m_matcher.framing();

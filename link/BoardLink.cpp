@@ -1,26 +1,337 @@
 #include "link/BoardLink.h"
 
-#include <QCoreApplication>
 #include <algorithm>
-#include <numeric>
 
 BoardLink::BoardLink(BytePort &port, const MillisecondClock &clock, QObject *parent)
     : QObject(parent)
     , m_port(port)
     , m_clock(clock)
 {
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &BoardLink::CheckWatchdog);
     connect(&m_port, &BytePort::bytesReceived, this, &BoardLink::Comm32RxChar);
+}
+
+BoardLink::~BoardLink()
+{
+    abandon();
 }
 
 void BoardLink::connectionOpened()
 {
     m_matcher.reset();
-    m_linkReady = true;
-    m_openedAt = m_clock.now();
+    m_connected = true;
+    m_openedAt = m_lastHeardAt = m_clock.now();
     m_openedTimer.start();
-    m_awaitingReply = false;
     m_bytesIn = m_bytesAccounted = 0;
     emit connectionStarted();
+}
+
+void BoardLink::connectionClosed()
+{
+    m_connected = false;
+    m_matcher.cancelRequest();
+    if (m_current && !m_current->answer)
+        tellNoReply();
+    std::optional<board_link::InFlight> current = std::exchange(m_current, std::nullopt);
+    std::optional<board_link::Pause> pause = std::exchange(m_pause, std::nullopt);
+    std::optional<board_link::Waiting> waiting = std::exchange(m_waiting, std::nullopt);
+    m_timer.stop();
+    const CarriedOut aborted{CarriedOut::Outcome::Aborted};
+    if (current)
+        deliverLater(std::move(current->done), aborted);
+    if (pause)
+        deliverLater([done = std::move(pause->done)](const CarriedOut &) { done(false); }, aborted);
+    if (waiting) {
+        if (waiting->request)
+            deliverLater(std::move(waiting->done), aborted);
+        else
+            deliverLater([done = std::move(waiting->pause.done)](const CarriedOut &) { done(false); }, aborted);
+    }
+}
+
+void BoardLink::abandon()
+{
+    ++m_generation;
+    m_current.reset();
+    m_pause.reset();
+    m_waiting.reset();
+    m_timer.stop();
+}
+
+void BoardLink::deliverLater(Completion done, const CarriedOut &result)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = m_generation, done = std::move(done), result] {
+            if (generation == m_generation)
+                done(result);
+        },
+        Qt::QueuedConnection);
+}
+
+void BoardLink::start(const LinkRequest &request, Completion done)
+{
+    if (!LinkReady()) {
+        // The one in flight (the poll's, as a job begins) is answered first.
+        Q_ASSERT(!m_waiting);
+        m_waiting = board_link::Waiting{request, std::move(done), {}};
+        return;
+    }
+    SendCommandFrame(request, std::move(done));
+}
+
+void BoardLink::pause(uint32_t ms, std::function<void(bool)> done)
+{
+    if (!m_connected) {
+        deliverLater([done = std::move(done)](const CarriedOut &) { done(false); }, {});
+        return;
+    }
+    board_link::Pause pause{m_clock.now(), ms, std::move(done)};
+    if (!LinkReady()) {
+        Q_ASSERT(!m_waiting);
+        m_waiting = board_link::Waiting{std::nullopt, {}, std::move(pause)};
+        return;
+    }
+    m_pause = std::move(pause);
+    armTimer();
+}
+
+void BoardLink::startWaiting()
+{
+    if (m_current || m_pause || !m_waiting)
+        return;
+    board_link::Waiting waiting = std::move(*m_waiting);
+    m_waiting.reset();
+    if (waiting.request) {
+        SendCommandFrame(*waiting.request, std::move(waiting.done));
+    } else {
+        waiting.pause.from = m_clock.now();
+        m_pause = std::move(waiting.pause);
+        armTimer();
+    }
+}
+
+void BoardLink::SendCommandFrame(const LinkRequest &request, Completion done)
+{
+    if (!m_connected || !m_port.isOpen()) {
+        deliverLater(std::move(done), {CarriedOut::Outcome::Aborted});
+        return;
+    }
+    const CommandFrame frame = MakeCommandFrame(request.payload);
+    // Blocks on the port itself, never in an event loop; a port that cannot send for this long
+    // will not send again.
+    if (!m_port.waitForOutputDrained(int(OutputDrainLimitMs))) {
+        emit outputStalled();
+        deliverLater(std::move(done), {CarriedOut::Outcome::NotSent});
+        return;
+    }
+    // Whatever waits now came before this request: a late reply or a broken one. Among it may be
+    // a frame that shows an answer taken before was another request's.
+    if (const qint64 waiting = m_port.bytesWaiting(); waiting > 0) {
+        const QByteArray stale = m_port.read(waiting);
+        m_bytesIn += uint64_t(stale.size());
+        m_lastHeardAt = m_clock.now();
+        m_matcher.take({reinterpret_cast<const uint8_t *>(stale.constData()), size_t(stale.size())});
+        tellDiscarded();
+    }
+    const QByteArray bytes(reinterpret_cast<const char *>(frame.data()), FrameSize);
+    const uint32_t sentAt = m_clock.now();
+    if (m_port.write(bytes) != FrameSize) {
+        // The frame never left (or left in part): the board answers nothing of it.
+        if (m_tap) {
+            LinkFrameEvent event;
+            event.kind = LinkFrameEvent::Kind::NotSent;
+            event.bytes = bytes;
+            event.poll = request.kind == LinkRequest::Kind::PollRead;
+            tell(event, sentAt);
+        }
+        deliverLater(std::move(done), {CarriedOut::Outcome::NotSent});
+        return;
+    }
+    if (!m_connected) { // the port was closed while it took the frame
+        deliverLater(std::move(done), {CarriedOut::Outcome::Aborted});
+        return;
+    }
+    m_matcher.requestSent(frame);
+    m_current.emplace();
+    m_current->request = request;
+    m_current->done = std::move(done);
+    m_current->sentAt = sentAt;
+    m_current->surplusAtSend = m_matcher.surplusFrames(request.addressByte());
+    if (m_tap) {
+        LinkFrameEvent event;
+        event.bytes = bytes;
+        event.poll = request.kind == LinkRequest::Kind::PollRead;
+        tell(event, sentAt);
+    }
+    armTimer();
+}
+
+void BoardLink::Comm32RxChar(qint64 Count)
+{
+    const QByteArray bytes = m_port.read(std::max(Count, m_port.bytesWaiting()));
+    if (bytes.isEmpty())
+        return;
+    m_bytesIn += uint64_t(bytes.size());
+    m_lastHeardAt = m_clock.now();
+    const std::optional<ReplyFrame> reply =
+        m_matcher.take({reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())});
+    if (!reply || !m_current || m_current->answer) {
+        tellDiscarded();
+        return;
+    }
+    m_bytesAccounted += FrameSize;
+    tellDiscarded();
+    answered(*reply);
+}
+
+void BoardLink::answered(const ReplyFrame &reply)
+{
+    board_link::InFlight &current = *m_current;
+    const uint32_t at = m_clock.now();
+    const uint32_t exchangeMs = ElapsedMs(at, current.sentAt);
+    m_exchangeMs[m_exchanges++ % m_exchangeMs.size()] = exchangeMs;
+    current.answer = reply;
+    current.answerChecked = m_matcher.lastReplyChecked();
+    if (m_tap) {
+        LinkFrameEvent event;
+        event.kind = LinkFrameEvent::Kind::Received;
+        event.bytes = QByteArray(reinterpret_cast<const char *>(reply.data()), FrameSize);
+        event.exchangeMs = int(exchangeMs);
+        event.poll = current.request.kind == LinkRequest::Kind::PollRead;
+        event.badChecksum = Checksum(reply.data(), PayloadSize) != reply[PayloadSize];
+        tellRequest(event);
+        // Which RAM entry the reply carries is the matcher's to know: it judges replies by it.
+        event.ramEntry = m_matcher.carriedRamEntry();
+        tell(event);
+    }
+    if (!listensAfter(current.request, current.answerChecked)) {
+        complete(judgedAnswer());
+        return;
+    }
+    current.answeredAt = at;
+    armTimer();
+}
+
+bool BoardLink::listensAfter(const LinkRequest &request, bool checked) const
+{
+    switch (request.kind) {
+    case LinkRequest::Kind::PollRead:
+    case LinkRequest::Kind::SampleRead:
+        return !checked;
+    case LinkRequest::Kind::RegisterRead:
+        return true;
+    case LinkRequest::Kind::RegisterWrite:
+        // A reply that passed the checks and echoes the data written is this write's own.
+        return !(checked && m_matcher.echoes(ReplyMatcher::Echo::WriteData));
+    case LinkRequest::Kind::RamRead:
+    case LinkRequest::Kind::RamWrite:
+    case LinkRequest::Kind::MarkerRead:
+    case LinkRequest::Kind::BatchRead:
+        return false;
+    }
+    return true;
+}
+
+CarriedOut BoardLink::judgedAnswer() const
+{
+    CarriedOut result;
+    result.reply = *m_current->answer;
+    result.checked = m_current->answerChecked;
+    result.ramEntry = m_matcher.carriedRamEntry();
+    result.outcome = ReplyStatus(result.reply) == ReplyStatusGood ? CarriedOut::Outcome::Done : CarriedOut::Outcome::Refused;
+    return result;
+}
+
+void BoardLink::complete(const CarriedOut &result)
+{
+    Completion done = std::move(m_current->done);
+    m_current.reset();
+    armTimer();
+    startWaiting();
+    done(result);
+}
+
+void BoardLink::endPause(bool rested)
+{
+    std::function<void(bool)> done = std::move(m_pause->done);
+    m_pause.reset();
+    armTimer();
+    startWaiting();
+    done(rested);
+}
+
+bool BoardLink::frameArriving() const
+{
+    return m_matcher.heldBytes() > 0 && quietMs() <= ReplyLimitMs;
+}
+
+void BoardLink::CheckWatchdog()
+{
+    const uint32_t t = m_clock.now();
+    if (m_current && !m_current->answer && ElapsedMs(t, m_current->sentAt) > m_current->request.limitMs) {
+        // Given up: should the reply still come, it answers nothing.
+        m_matcher.cancelRequest();
+        tellNoReply();
+        complete({CarriedOut::Outcome::NoReply});
+        return;
+    }
+    if (m_current && m_current->answer && ElapsedMs(t, m_current->answeredAt) >= settleMs() && !frameArriving()) {
+        CarriedOut result = judgedAnswer();
+        if (m_matcher.surplusFrames(m_current->request.addressByte()) != m_current->surplusAtSend)
+            result.outcome = CarriedOut::Outcome::Doubtful;
+        complete(result);
+        return;
+    }
+    if (m_pause && ElapsedMs(t, m_pause->from) >= m_pause->ms && !frameArriving()) {
+        endPause(true);
+        return;
+    }
+    armTimer();
+}
+
+void BoardLink::armTimer()
+{
+    const uint32_t t = m_clock.now();
+    std::optional<uint32_t> due;
+    const auto until = [t](uint32_t from, uint32_t ms) {
+        const uint32_t elapsed = ElapsedMs(t, from);
+        return elapsed >= ms ? 0u : ms - elapsed;
+    };
+    if (m_current && !m_current->answer)
+        due = until(m_current->sentAt, m_current->request.limitMs + 1);
+    else if (m_current)
+        due = until(m_current->answeredAt, settleMs());
+    else if (m_pause)
+        due = until(m_pause->from, m_pause->ms);
+    if (!due) {
+        m_timer.stop();
+        return;
+    }
+    // Listening is over but for a frame still arriving: looked at again shortly.
+    if (*due == 0 && !(m_current && !m_current->answer))
+        due = FrameWaitCheckMs;
+    // Looked at again at least every RecheckMs: the link's clock need not be the system's.
+    m_timer.start(int(std::clamp<uint32_t>(*due, 1, RecheckMs)));
+}
+
+uint32_t BoardLink::typicalExchangeMs() const
+{
+    const size_t count = std::min(m_exchanges, m_exchangeMs.size());
+    if (count == 0)
+        return 0;
+    std::array<uint32_t, 16> times = m_exchangeMs;
+    const auto middle = times.begin() + std::ptrdiff_t(count / 2);
+    std::nth_element(times.begin(), middle, times.begin() + std::ptrdiff_t(count));
+    return *middle;
+}
+
+uint32_t BoardLink::settleMs() const
+{
+    // A reply held back elsewhere comes before the right one, which takes about the usual time.
+    return std::max(MinSettleMs, 3 * typicalExchangeMs() + 2);
 }
 
 void BoardLink::tell(LinkFrameEvent event, std::optional<uint32_t> at)
@@ -32,8 +343,8 @@ void BoardLink::tell(LinkFrameEvent event, std::optional<uint32_t> at)
 
 void BoardLink::tellRequest(LinkFrameEvent &event) const
 {
-    event.requestAddress = m_sent[TelegramIndex];
-    event.requestData = FrameData(m_sent.data());
+    event.requestAddress = m_current->request.addressByte();
+    event.requestData = m_current->request.data();
 }
 
 void BoardLink::tellDiscarded()
@@ -50,220 +361,14 @@ void BoardLink::tellDiscarded()
 
 void BoardLink::tellNoReply()
 {
-    if (!m_awaitingReply)
-        return;
-    m_awaitingReply = false;
-    if (!m_tap)
+    if (!m_tap || !m_current)
         return;
     LinkFrameEvent event;
     event.kind = LinkFrameEvent::Kind::NoReply;
-    event.poll = m_sentForPoll;
+    event.poll = m_current->request.kind == LinkRequest::Kind::PollRead;
     tellRequest(event);
-    event.exchangeMs = int(ElapsedMs(m_clock.now(), m_sentAt));
+    event.exchangeMs = int(ElapsedMs(m_clock.now(), m_current->sentAt));
     tell(event);
-}
-
-bool BoardLink::SendCommandFrame(const CommandPayload &payload)
-{
-    const CommandFrame frame = MakeCommandFrame(payload);
-    if (!m_port.isOpen())
-        return false;
-    // Bytes that come while the port drains (it may deliver them meanwhile) answer no request.
-    m_matcher.cancelRequest();
-    // Blocks without spinning; a port that cannot send for this long will not send again.
-    if (!m_port.waitForOutputDrained(int(OutputDrainLimitMs))) {
-        emit outputStalled();
-        return false;
-    }
-    tellNoReply(); // a request still in flight is given up now
-    // Whatever waits now came before this request: a late reply or a broken one. Among it may
-    // be a frame that shows an answer taken before was another request's.
-    if (m_port.bytesWaiting() > 0) {
-        const QByteArray stale = m_port.read(m_port.bytesWaiting());
-        m_bytesIn += uint64_t(stale.size());
-        m_matcher.take({reinterpret_cast<const uint8_t *>(stale.constData()), size_t(stale.size())});
-    }
-    m_matcher.requestSent(frame);
-    tellDiscarded();
-    m_linkReady = false;
-    const QByteArray bytes(reinterpret_cast<const char *>(frame.data()), FrameSize);
-    m_sent = frame;
-    m_sentAt = m_clock.now();
-    m_port.write(bytes);
-    m_sentForPoll = !m_captureReply;
-    m_awaitingReply = true;
-    if (m_tap) {
-        LinkFrameEvent event;
-        event.bytes = bytes;
-        event.poll = m_sentForPoll;
-        tell(event, m_sentAt);
-    }
-    return true;
-}
-
-void BoardLink::Comm32RxChar(qint64 Count)
-{
-    if (m_matcher.requestInFlight() && Count + m_matcher.heldBytes() < FrameSize)
-        return; // too few for a reply: the rest is still on its way
-    const QByteArray bytes = m_port.read(std::max(Count, m_port.bytesWaiting()));
-    m_bytesIn += uint64_t(bytes.size());
-    // Nothing is in flight (the watchdog gave up on it): the bytes answer no request.
-    if (m_linkReady && !m_captureReply)
-        m_matcher.cancelRequest();
-    const std::optional<ReplyFrame> reply =
-        m_matcher.take({reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())});
-    if (!reply) {
-        tellDiscarded();
-        return;
-    }
-    m_bytesAccounted += FrameSize;
-    tellDiscarded();
-    m_awaitingReply = false;
-    m_exchangeMs[m_exchanges++ % m_exchangeMs.size()] = ElapsedMs(m_clock.now(), m_sentAt);
-    if (m_tap) {
-        LinkFrameEvent event;
-        event.kind = LinkFrameEvent::Kind::Received;
-        event.bytes = QByteArray(reinterpret_cast<const char *>(reply->data()), FrameSize);
-        event.exchangeMs = int(ElapsedMs(m_clock.now(), m_sentAt));
-        event.poll = m_sentForPoll;
-        event.badChecksum = Checksum(reply->data(), PayloadSize) != (*reply)[PayloadSize];
-        tellRequest(event);
-        // Which RAM entry the reply carries is the matcher's to know: it judges replies by it.
-        event.ramEntry = m_matcher.carriedRamEntry();
-        tell(event);
-    }
-    if (m_captureReply) {
-        m_capturedReply = *reply;
-        m_linkReady = true;
-        m_captureReply = false;
-        return;
-    }
-    // The reply holds the value of a RAM read sent before, not the polled register's: the
-    // poll asks for the same register again.
-    if (m_matcher.carriesRamAnswer()) {
-        m_linkReady = true;
-        return;
-    }
-    if (ReplyStatus(*reply) == ReplyStatusGood)
-        emit pollReplyReceived(*reply);
-}
-
-bool BoardLink::CheckWatchdog()
-{
-    if (ElapsedMs(m_clock.now(), m_lastPollSendTime) <= ReplyLimitMs)
-        return false;
-    m_linkReady = true;
-    m_matcher.cancelRequest();
-    tellNoReply();
-    return true;
-}
-
-void BoardLink::WaitForLink()
-{
-    const uint32_t start = m_clock.now();
-    QCoreApplication::processEvents();
-    while (!m_linkReady && !m_operationAborted) {
-        const uint32_t elapsed = ElapsedMs(m_clock.now(), start);
-        if (elapsed > ReplyLimitMs)
-            return;
-        // The reply is waited for on the port itself, which hands it over the moment it is
-        // complete; between short slices the event queue runs, so the window repaints and a
-        // click (Close among them) is heard within a slice.
-        // A reply that has just come ends the wait at once; the events wait for the next one.
-        if (m_port.waitForBytes(int(std::min(WaitSliceMs, ReplyLimitMs - elapsed + 1))) && m_linkReady)
-            return;
-        QCoreApplication::processEvents();
-    }
-}
-
-std::optional<ReplyFrame> BoardLink::Exchange(const CommandPayload &payload)
-{
-    m_captureReply = true;
-    if (!SendCommandFrame(payload))
-        return std::nullopt;
-    WaitForLink();
-    if (!m_linkReady) {
-        // Given up: should the reply still come, it answers nothing.
-        m_matcher.cancelRequest();
-        tellNoReply();
-        return std::nullopt;
-    }
-    return m_capturedReply;
-}
-
-void BoardLink::listen(uint32_t ms)
-{
-    const uint32_t start = m_clock.now();
-    QCoreApplication::processEvents();
-    while (!m_operationAborted) {
-        const uint32_t elapsed = ElapsedMs(m_clock.now(), start);
-        if (elapsed >= ms)
-            return;
-        m_port.waitForBytes(int(std::min(WaitSliceMs, ms - elapsed)));
-        QCoreApplication::processEvents();
-    }
-}
-
-uint32_t BoardLink::settleMs() const
-{
-    const size_t count = std::min(m_exchanges, m_exchangeMs.size());
-    std::array<uint32_t, 16> times = m_exchangeMs;
-    const auto middle = times.begin() + std::ptrdiff_t(count / 2);
-    std::nth_element(times.begin(), middle, times.begin() + std::ptrdiff_t(count));
-    const uint32_t typical = count > 0 ? *middle : 0;
-    // A reply held back elsewhere comes before the right one, which takes about the usual time.
-    return std::max(MinSettleMs, 3 * typical + 2);
-}
-
-CarriedOut BoardLink::CarryOut(const CommandPayload &payload)
-{
-    CarriedOut result;
-    const std::optional<ReplyFrame> reply = m_operationAborted ? std::nullopt : Exchange(payload);
-    if (m_operationAborted)
-        result.outcome = CarriedOut::Outcome::Aborted;
-    else if (reply) {
-        result.reply = *reply;
-        result.outcome = ReplyStatus(*reply) == ReplyStatusGood ? CarriedOut::Outcome::Done : CarriedOut::Outcome::Refused;
-    }
-    return result;
-}
-
-CarriedOut BoardLink::CarryOutConfirmed(const CommandPayload &payload, int tries)
-{
-    return CarryOutAllConfirmed({&payload, 1}, tries).back();
-}
-
-std::vector<CarriedOut> BoardLink::CarryOutAllConfirmed(std::span<const CommandPayload> payloads, int tries)
-{
-    std::vector<CarriedOut> results;
-    std::vector<size_t> unsure(payloads.size());
-    std::iota(unsure.begin(), unsure.end(), size_t(0));
-    std::vector<uint64_t> surplus(payloads.size());
-    for (int attempt = 0; attempt < tries && !unsure.empty(); ++attempt) {
-        for (const size_t i : unsure) {
-            surplus[i] = surplusFrames(payloads[i][TelegramIndex]);
-            const CarriedOut result = CarryOut(payloads[i]);
-            if (results.size() <= i)
-                results.resize(i + 1);
-            results[i] = result;
-            if (!result.done())
-                return {results.begin(), results.begin() + std::ptrdiff_t(i) + 1};
-        }
-        // A write on a board that echoes the written word is proven by its reply.
-        std::erase_if(unsure, [&](size_t i) {
-            const uint8_t addressByte = payloads[i][TelegramIndex];
-            return (addressByte & WriteFlag) && m_matcher.echoes(ReplyMatcher::Echo::WriteData);
-        });
-        if (unsure.empty())
-            break;
-        listen(settleMs());
-        if (m_operationAborted)
-            return {{CarriedOut::Outcome::Aborted, {}}};
-        std::erase_if(unsure, [&](size_t i) { return surplusFrames(payloads[i][TelegramIndex]) == surplus[i]; });
-    }
-    for (const size_t i : unsure)
-        results[i].outcome = CarriedOut::Outcome::Doubtful;
-    return results;
 }
 
 QString CarriedOutFailureText(const CarriedOut &result)
@@ -279,27 +384,8 @@ QString CarriedOutFailureText(const CarriedOut &result)
         return QStringLiteral("the port was closed");
     case CarriedOut::Outcome::Doubtful:
         return QStringLiteral("its reply could not be told from a reply to another request");
+    case CarriedOut::Outcome::NotSent:
+        return QStringLiteral("the port would not send the request");
     }
     return {};
-}
-
-bool BoardLink::beginOperation()
-{
-    if (m_operationRunning)
-        return false;
-    m_operationRunning = true;
-    m_operationAborted = false;
-    return true;
-}
-
-void BoardLink::endOperation()
-{
-    m_operationRunning = false;
-    m_operationAborted = false;
-}
-
-void BoardLink::abortOperation()
-{
-    if (m_operationRunning)
-        m_operationAborted = true;
 }

@@ -1,12 +1,21 @@
 // The board link: one CommandFrame in flight at a time, each answered by one 9-byte ReplyFrame.
-// Only a reply that belongs to the request in flight is taken (see ReplyMatcher); it goes either
-// to a caller that waits for it (CaptureReply) or to the status poll. The watchdog frees the link
-// when a poll reply is late, and WaitForLink lets a caller wait for its reply with the event
-// queue running.
+// A request is sent as soon as the link is free, and what became of it is decided by the events
+// that come: the reply (found by the ReplyMatcher, which alone says which reply answers which
+// request), the clock (a reply later than the request's limit is given up on), or the end of the
+// connection. Nothing here waits in a loop: a caller hears of its request through a callback, or
+// a job co_awaits it (exchange()).
+//
+// Where a reply does not prove itself, the link listens a while after taking it (settleMs): a
+// frame besides the answer that comes from the request until then and could have been the answer
+// makes the answer doubtful, for it may have been a late or doubled reply to an earlier request.
+// A frame that has begun to arrive is listened for to its end (within the reply limit), also when
+// its pieces come slowly. Which requests are listened after
+// follows from their kind (LinkRequest::Kind).
 #pragma once
 
 #include "link/BytePort.h"
 #include "link/Frames.h"
+#include "link/LinkRequest.h"
 #include "link/LinkTap.h"
 #include "link/MillisecondClock.h"
 #include "link/ReplyMatcher.h"
@@ -14,22 +23,33 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <array>
+#include <coroutine>
+#include <functional>
 #include <optional>
-#include <span>
-#include <vector>
 
 // What became of a request that the board was to carry out.
 struct CarriedOut {
     enum class Outcome {
-        Done,    // a reply with status 100
-        NoReply, // none in time, or the request could not be sent
-        Refused, // a reply with another status
-        Aborted, // the port was closed under the exchange
-        Doubtful, // every reply taken may have been another request's: a second one came for it
+        Done,     // a reply with status 100
+        NoReply,  // none within the request's limit
+        Refused,  // a reply with another status
+        Aborted,  // the connection ended under the exchange
+        Doubtful, // a reply came, and so did another frame that could have been the answer
+        NotSent,  // the port would not send the frame
     };
-    Outcome outcome = Outcome::NoReply;
-    ReplyFrame reply{}; // the reply, for Done and Refused
+    CarriedOut(Outcome outcome = Outcome::NoReply)
+        : outcome(outcome)
+    {
+    }
+
+    Outcome outcome;
+    ReplyFrame reply{};   // the reply taken, for Done, Refused and Doubtful
+    bool checked = false; // it passed the board's checks (checksum and address byte)
+    // The RAM entry whose value the reply carries in place of an answer of its own: the board
+    // answers a RAM read with the reply to the next telegram, whatever that is.
+    std::optional<uint16_t> ramEntry;
 
     bool done() const { return outcome == Outcome::Done; }
 };
@@ -38,101 +58,163 @@ struct CarriedOut {
 // 100", "the port was closed"; empty for one that did.
 QString CarriedOutFailureText(const CarriedOut &result);
 
+// The link's own bookkeeping, outside its class so that the compilers see the members' defaults
+// before the class uses them.
+namespace board_link {
+
+struct InFlight {
+    LinkRequest request;
+    std::function<void(const CarriedOut &)> done;
+    uint32_t sentAt = 0;
+    std::optional<ReplyFrame> answer; // taken; the link listens after it
+    bool answerChecked = false;
+    uint32_t answeredAt = 0;
+    // Frames besides the answers before it went out: one more by the end of the listening
+    // could have been its answer.
+    uint64_t surplusAtSend = 0;
+};
+struct Pause {
+    uint32_t from = 0;
+    uint32_t ms = 0;
+    std::function<void(bool)> done;
+};
+struct Waiting {
+    std::optional<LinkRequest> request; // else a pause
+    std::function<void(const CarriedOut &)> done;
+    Pause pause;
+};
+
+} // namespace board_link
+
 class BoardLink : public QObject {
     Q_OBJECT
 public:
     static constexpr uint32_t ReplyLimitMs = 1000;       // a reply later than this is lost
     static constexpr uint32_t OutputDrainLimitMs = 1000; // a port that does not send for this long is stuck
-    static constexpr uint32_t WaitSliceMs = 10; // the longest the event queue rests while a reply is awaited
-    static constexpr uint32_t MinSettleMs = 5;  // the shortest a caller listens for a surplus reply
+    static constexpr uint32_t MinSettleMs = 5;           // the shortest the link listens after an answer
+    static constexpr uint32_t RecheckMs = 50;            // the longest the link's timer sleeps
+    static constexpr uint32_t FrameWaitCheckMs = 5;      // how often a frame still arriving is looked for
+
+    using Completion = std::function<void(const CarriedOut &)>;
 
     BoardLink(BytePort &port, const MillisecondClock &clock, QObject *parent = nullptr);
+    ~BoardLink() override;
 
     // The port has just been opened: the link is free and learns anew how this board fills its
     // replies.
     void connectionOpened();
+    // The connection ends: the request in flight or waiting and a pause end as Aborted, and
+    // nothing is sent until the next connectionOpened().
+    void connectionClosed();
+    // Drops every callback without calling it: their owners are going away.
+    void abandon();
+
     // Who hears of every frame from now on; none by default. The tap must outlive the link or
     // be taken away first.
     void setTap(LinkTap *tap) { m_tap = tap; }
     const ReplyMatcher &replyMatcher() const { return m_matcher; }
 
-    bool LinkReady() const { return m_linkReady; }
-    void setLinkReady(bool ready) { m_linkReady = ready; }
-    bool CaptureReply() const { return m_captureReply; }
-    void setCaptureReply(bool capture) { m_captureReply = capture; }
-    const ReplyFrame &CapturedReply() const { return m_capturedReply; }
-    uint32_t LastPollSendTime() const { return m_lastPollSendTime; }
-    void setLastPollSendTime(uint32_t ms) { m_lastPollSendTime = ms; }
-    uint32_t now() const { return m_clock.now(); }
+    // Sends request as soon as the link is free and calls done with what became of it, always
+    // from a later event, never from inside this call. One request or pause may wait behind the
+    // one in flight.
+    void start(const LinkRequest &request, Completion done);
+    // Lets ms pass with the link free, taking in whatever the board sends meanwhile; done(true)
+    // then, or done(false) when the connection ended first.
+    void pause(uint32_t ms, std::function<void(bool)> done);
 
-    // Appends the checksum, waits for the port's output queue to drain, clears LinkReady and
-    // writes the 9 bytes. Returns false, writing nothing, when the port is closed or cannot send
-    // for OutputDrainLimitMs; the latter also raises outputStalled.
-    bool SendCommandFrame(const CommandPayload &payload);
+    // No request in flight, waiting or being listened after, and no pause.
+    bool LinkReady() const { return !m_current && !m_pause && !m_waiting; }
+    bool connected() const { return m_connected; }
 
-    // Bytes arrived; Count is the number waiting. A reply that does not belong to the request
-    // in flight is dropped like one that never came.
+    // co_await link.exchange(request): what became of it.
+    struct ExchangeAwaiter {
+        BoardLink &link;
+        LinkRequest request;
+        CarriedOut result{};
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> job)
+        {
+            link.start(request, [this, job](const CarriedOut &r) {
+                result = r;
+                job.resume();
+            });
+        }
+        CarriedOut await_resume() const { return result; }
+    };
+    ExchangeAwaiter exchange(const LinkRequest &request) { return {*this, request}; }
+    // co_await link.rest(ms): false when the connection ended first.
+    struct RestAwaiter {
+        BoardLink &link;
+        uint32_t ms;
+        bool result = false;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> job)
+        {
+            link.pause(ms, [this, job](bool rested) {
+                result = rested;
+                job.resume();
+            });
+        }
+        bool await_resume() const { return result; }
+    };
+    RestAwaiter rest(uint32_t ms) { return {*this, ms}; }
+
+    // The clock's part: gives up on a reply later than its request's limit (the watchdog), ends
+    // a listening after an answer and a pause. The link's timer calls it; tests call it after
+    // moving their clock.
+    void CheckWatchdog();
+
+    // Bytes arrived; Count is the number waiting.
     void Comm32RxChar(qint64 Count);
 
-    // Frees a link whose poll reply is more than ReplyLimitMs late; true when it did.
-    bool CheckWatchdog();
-
-    // Runs the event queue until LinkReady is set, more than ReplyLimitMs have passed, or the
-    // current operation was ended. Blocks between events instead of spinning.
-    void WaitForLink();
-
-    // A caller's request: capture the next reply, send, wait. The reply, or nothing when none
-    // came in time (then CaptureReply is still set and LinkReady false).
-    std::optional<ReplyFrame> Exchange(const CommandPayload &payload);
-    // Exchange, judged: status 100 is how the board says it carried the request out.
-    CarriedOut CarryOut(const CommandPayload &payload);
-    // CarryOut, then listening for settleMs: a frame that then comes for the same address shows
-    // that the answer taken may have been a late or doubled reply to an earlier request, and the
-    // request is carried out again (a read, or a register written with the same value, changes
-    // nothing when repeated), up to tries times; then Doubtful. A write on a board that echoes
-    // the written word is proven by its reply and needs no listening.
-    CarriedOut CarryOutConfirmed(const CommandPayload &payload, int tries = 3);
-    // The same for several requests, carried out in order and listened after once: only those
-    // in doubt are carried out again. Ends at the first one that fails; its result is the last.
-    std::vector<CarriedOut> CarryOutAllConfirmed(std::span<const CommandPayload> payloads, int tries = 3);
-
-    // Frames that came besides the answers and could have answered a request with this address
-    // byte (see ReplyMatcher::surplusFrames): one that comes after a caller took its answer says
-    // that the answer may have been another request's. Only ever grows.
-    uint64_t surplusFrames(uint8_t addressByte) const { return m_matcher.surplusFrames(addressByte); }
-    // Runs the event queue for ms, taking in whatever the board sends meanwhile; ends early when
-    // the operation is ended.
-    void listen(uint32_t ms);
-    // How long to listen after an answer for a reply that would show it was another request's:
+    uint32_t now() const { return m_clock.now(); }
+    // How long to listen after an answer for a frame that would show it was another request's:
     // well past the time this board takes to answer.
     uint32_t settleMs() const;
-
-    // One operation (a register send, a RAM transfer) at a time. Begin refuses while one runs.
-    bool beginOperation();
-    void endOperation();
-    bool operationRunning() const { return m_operationRunning; }
-    // Ends the running operation's waits at once (the port was closed under it).
-    void abortOperation();
-    bool operationAborted() const { return m_operationAborted; }
+    // The usual time from request to reply lately; 0 before the first.
+    uint32_t typicalExchangeMs() const;
+    // Frames that came besides the answers and could have answered a request with this address
+    // byte (see ReplyMatcher::surplusFrames). Only ever grows.
+    uint64_t surplusFrames(uint8_t addressByte) const { return m_matcher.surplusFrames(addressByte); }
+    uint64_t surplusRefusals(uint8_t addressByte) const { return m_matcher.surplusRefusals(addressByte); }
+    // Milliseconds since the board last sent anything, or since the connection began.
+    uint32_t quietMs() const { return ElapsedMs(m_clock.now(), m_lastHeardAt); }
 
 signals:
     // The port was opened: what the link knew of the last connection is gone.
     void connectionStarted();
-    // A reply with status 100 that no caller waits for: the status poll's.
-    void pollReplyReceived(const ReplyFrame &reply);
     // The port did not send for OutputDrainLimitMs: the device is as good as lost.
     void outputStalled();
 
 private:
+    // Writes the request's frame; when it cannot go, done hears why from the event loop.
+    void SendCommandFrame(const LinkRequest &request, Completion done);
+    void answered(const ReplyFrame &reply);
+    bool listensAfter(const LinkRequest &request, bool checked) const;
+    // Bytes are held that may yet complete a frame, and the board sent something within the
+    // reply limit: a listening is not over while such a frame may still come.
+    bool frameArriving() const;
+    // The answer taken for the request in flight, judged by its status.
+    CarriedOut judgedAnswer() const;
+    // Ends the request in flight with result: the callback runs last, the waiting one goes out.
+    void complete(const CarriedOut &result);
+    void startWaiting();
+    void endPause(bool rested);
+    // Calls done with result from the event loop.
+    void deliverLater(Completion done, const CarriedOut &result);
+    void armTimer();
+
     BytePort &m_port;
+    // Counts abandon() calls, so that a result queued before one is not delivered after it.
+    uint64_t m_generation = 0;
     const MillisecondClock &m_clock;
     ReplyMatcher m_matcher;
-    bool m_linkReady = false;
-    bool m_captureReply = false;
-    ReplyFrame m_capturedReply{};
-    uint32_t m_lastPollSendTime = 0;
-    bool m_operationRunning = false;
-    bool m_operationAborted = false;
+    QTimer m_timer;
+    bool m_connected = false;
+    std::optional<board_link::InFlight> m_current;
+    std::optional<board_link::Pause> m_pause;
+    std::optional<board_link::Waiting> m_waiting;
+    uint32_t m_lastHeardAt = 0;
     // The latest exchange times, for settleMs.
     std::array<uint32_t, 16> m_exchangeMs{};
     size_t m_exchanges = 0;
@@ -142,15 +224,10 @@ private:
     void tell(LinkFrameEvent event, std::optional<uint32_t> at = std::nullopt);
     void tellDiscarded();
     void tellNoReply();
-    // The request sent last, which a reply answers or which was given up.
     void tellRequest(LinkFrameEvent &event) const;
     LinkTap *m_tap = nullptr;
     uint32_t m_openedAt = 0;
     QElapsedTimer m_openedTimer; // the tap's microseconds, apart from the protocol's clock
-    CommandFrame m_sent{};
-    uint32_t m_sentAt = 0;
-    bool m_sentForPoll = false;
-    bool m_awaitingReply = false;
     uint64_t m_bytesIn = 0;
     uint64_t m_bytesAccounted = 0; // taken into replies or told as discarded
 };

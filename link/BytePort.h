@@ -26,10 +26,6 @@ public:
     // Blocks, without spinning, until nothing waits to go out or timeoutMs have passed; true
     // when the queue is empty.
     virtual bool waitForOutputDrained(int timeoutMs) = 0;
-    // Blocks, without spinning, until bytes have arrived and bytesReceived was raised for them,
-    // or timeoutMs have passed; true when bytes arrived. This one sleeps in the event loop until
-    // the next event, for a port whose bytes come as events; a real port waits on the device.
-    virtual bool waitForBytes(int timeoutMs);
 
 signals:
     // Bytes have arrived; count is the number waiting now.

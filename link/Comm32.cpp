@@ -1,7 +1,6 @@
 #include "link/Comm32.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
@@ -113,18 +112,6 @@ qint64 Comm32::write(const QByteArray &data)
     const qint64 queued = m_port->write(data.constData() + written, data.size() - written);
     m_port->flush();
     return queued < 0 ? -1 : written + queued;
-}
-
-bool Comm32::waitForBytes(int timeoutMs)
-{
-    // Qt reads what came and raises readyRead before it returns.
-    QElapsedTimer waited;
-    waited.start();
-    if (m_port->isOpen() && m_port->waitForReadyRead(timeoutMs))
-        return true;
-    // A port that cannot be waited on (closed, failing) must not make the caller spin.
-    const int rest = timeoutMs - int(waited.elapsed());
-    return rest > 0 && BytePort::waitForBytes(rest);
 }
 
 QByteArray Comm32::read(qint64 maxCount)

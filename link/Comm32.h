@@ -20,7 +20,6 @@ public:
     QByteArray read(qint64 maxCount) override;
     qint64 bytesWaiting() const override;
     bool waitForOutputDrained(int timeoutMs) override;
-    bool waitForBytes(int timeoutMs) override;
 
     // The device name of the last open attempt.
     QString DeviceName;

@@ -28,6 +28,7 @@ inline constexpr int ReplyDataIndex = 4; // first data byte in a reply frame
 inline constexpr uint8_t RamReadAddressByte = 0x7F;
 // Bit 7 of a telegram's address byte marks a write.
 inline constexpr uint8_t WriteFlag = 0x80;
+inline constexpr uint8_t RamWriteAddressByte = RamReadAddressByte | WriteFlag;
 
 // The sum of the bytes modulo 256.
 constexpr uint8_t Checksum(const uint8_t *bytes, int count)
@@ -69,4 +70,29 @@ constexpr uint32_t FrameData(const uint8_t *frame)
 constexpr uint32_t ReplyData(const ReplyFrame &reply)
 {
     return FrameData(reply.data());
+}
+
+// The RAM port's data word: the entry index in bits 31..16 and the entry's value in bits 15..0,
+// in a request and in the reply that carries the entry (whose index a board may leave 0).
+constexpr uint32_t RamWord(int entry, uint16_t value)
+{
+    return uint32_t(entry) << 16 | value;
+}
+constexpr int RamEntryOf(uint32_t word)
+{
+    return int(word >> 16);
+}
+constexpr uint16_t RamValueOf(uint32_t word)
+{
+    return uint16_t(word);
+}
+
+// A read of RAM entry `entry`, answered with the reply to the next telegram; a write of value to it.
+constexpr CommandPayload RamReadPayload(int entry)
+{
+    return MakePayload(RamReadAddressByte, RamWord(entry, 0));
+}
+constexpr CommandPayload RamWritePayload(int entry, uint16_t value)
+{
+    return MakePayload(RamWriteAddressByte, RamWord(entry, value));
 }

@@ -13,13 +13,14 @@ struct LinkFrameEvent {
         Received,  // the reply to the request in flight, taken
         NoReply,   // the request in flight was given up: its reply did not come in time
         Discarded, // bytes that answered nothing (late, doubled, broken, stray)
+        NotSent,   // a request's 9 bytes that the port would not take: they never left
     };
     Kind kind = Kind::Sent;
     uint32_t timeMs = 0;     // since the port was opened, by the link's millisecond clock
     // Since the port was opened, by the system's monotonic clock: fine enough to tell the frames
     // of one 1.56 ms exchange apart, where whole milliseconds show 0 or 1.
     uint64_t timeUs = 0;
-    QByteArray bytes;        // Sent, Received: the frame
+    QByteArray bytes;        // Sent, Received, NotSent: the frame
     int exchangeMs = -1;     // Received, NoReply: since the request was sent
     int discarded = 0;       // Discarded: how many bytes
     bool poll = false;       // the status poll's request, or the reply to it

@@ -18,10 +18,13 @@ bool checksumFits(const uint8_t *frame)
 void ReplyMatcher::reset()
 {
     m_received.clear();
+    m_boundary = 0;
     m_inFlight = false;
     m_framing = Framing::Undecided;
     m_matches = 0;
     m_unfilled = 0;
+    m_header.reset();
+    m_unfilledHeader.reset();
     m_lastChecked = false;
     m_requestIsRamRead = false;
     m_expected = {};
@@ -31,7 +34,9 @@ void ReplyMatcher::reset()
 
 void ReplyMatcher::requestSent(const CommandFrame &frame)
 {
-    m_received.clear();
+    // Bytes held from before may still be the start of a late frame; none of them can begin the
+    // answer to a request sent after them.
+    m_boundary = std::ptrdiff_t(m_received.size());
     m_inFlight = true;
     m_addressByte = frame[TelegramIndex];
     if (m_expected.kind != Echo::None)
@@ -53,6 +58,17 @@ std::optional<ReplyFrame> ReplyMatcher::take(std::span<const uint8_t> bytes)
 {
     m_received.insert(m_received.end(), bytes.begin(), bytes.end());
     const std::ptrdiff_t at = m_inFlight ? newestAnswer() : -1;
+    if (at < 0 && m_inFlight) {
+        // The answer may still be arriving in pieces: everything since it was asked for is held
+        // and looked through again with the next bytes. A flood is cut down from its oldest end.
+        const auto excess = std::ptrdiff_t(m_received.size()) - HeldWhileWaiting;
+        if (excess > 0) {
+            countSurplus(excess);
+            m_received.erase(m_received.begin(), m_received.begin() + excess);
+            m_boundary = std::max<std::ptrdiff_t>(m_boundary - excess, 0);
+        }
+        return std::nullopt;
+    }
     if (at < 0) {
         keepTail(countSurplus(std::ptrdiff_t(m_received.size())));
         return std::nullopt;
@@ -60,6 +76,7 @@ std::optional<ReplyFrame> ReplyMatcher::take(std::span<const uint8_t> bytes)
     // The frames before the answer came earlier; bytes between them fit no frame.
     countSurplus(at);
     m_received.erase(m_received.begin(), m_received.begin() + at);
+    m_boundary = 0;
     const std::optional<ReplyFrame> reply = accept();
     // What came after it answers nothing; a frame among it is surplus.
     keepTail(countSurplus(std::ptrdiff_t(m_received.size())));
@@ -91,17 +108,21 @@ bool ReplyMatcher::passesChecks(const uint8_t *frame) const
 
 bool ReplyMatcher::takesUnfilled(const uint8_t *frame) const
 {
+    if (m_header && (frame[0] != (*m_header)[0] || frame[1] != (*m_header)[1]))
+        return false;
     if (m_framing == Framing::Checked || !looksUnfilled(frame) || !echoFits(frame))
         return false;
-    // Until the board is known, only a lone good reply: the kit took any such one.
-    return m_framing == Framing::Unchecked
-           || (m_received.size() == size_t(FrameSize) && frame[ReplyStatusIndex] == ReplyStatusGood);
+    // Until the board is known, only a good reply: a broken reply of a board that fills its
+    // replies must not turn the checks off.
+    return m_framing == Framing::Unchecked || frame[ReplyStatusIndex] == ReplyStatusGood;
 }
 
 std::ptrdiff_t ReplyMatcher::newestAnswer() const
 {
-    // The newest frame that belongs to the request; everything before it came earlier.
-    for (auto i = std::ptrdiff_t(m_received.size()) - FrameSize; i >= 0; --i) {
+    // The newest frame that belongs to the request; everything before it came earlier. A frame
+    // can answer it only when it began after the request was sent, and it may begin at any byte:
+    // bytes that fit no frame are passed over.
+    for (auto i = std::ptrdiff_t(m_received.size()) - FrameSize; i >= m_boundary; --i) {
         const uint8_t *frame = m_received.data() + i;
         if (passesChecks(frame) || takesUnfilled(frame))
             return i;
@@ -116,8 +137,10 @@ std::ptrdiff_t ReplyMatcher::countSurplus(std::ptrdiff_t end)
         const uint8_t *frame = m_received.data() + i;
         if (m_framing != Framing::Checked && looksUnfilled(frame)) {
             ++m_unaddressedSurplus;
+            m_unaddressedRefusals += frame[ReplyStatusIndex] != ReplyStatusGood;
         } else if (checksumFits(frame)) {
             ++m_surplus[frame[ReplyAddressIndex]];
+            m_refusals[frame[ReplyAddressIndex]] += frame[ReplyStatusIndex] != ReplyStatusGood;
         } else {
             ++i;
             continue;
@@ -131,8 +154,9 @@ void ReplyMatcher::keepTail(std::ptrdiff_t from)
 {
     // Only the bytes that may still become the start of a frame are kept: none of a frame
     // counted, at most a frame less one.
-    from = std::max(from, std::ptrdiff_t(m_received.size()) - (FrameSize - 1));
-    m_received.erase(m_received.begin(), m_received.begin() + std::max<std::ptrdiff_t>(from, 0));
+    from = std::max<std::ptrdiff_t>(std::max(from, std::ptrdiff_t(m_received.size()) - (FrameSize - 1)), 0);
+    m_received.erase(m_received.begin(), m_received.begin() + from);
+    m_boundary = std::max<std::ptrdiff_t>(m_boundary - from, 0);
 }
 
 std::optional<ReplyFrame> ReplyMatcher::accept()
@@ -151,17 +175,17 @@ std::optional<ReplyFrame> ReplyMatcher::accept()
     // Until the board is known to fill them, zeros in both places say nothing: a read of
     // address 0 whose other bytes happen to sum to 0 passes the checks as well.
     const bool checked = passesChecks(frame) && (m_framing == Framing::Checked || !looksUnfilled(frame));
-    learn(frame[ReplyStatusIndex] == ReplyStatusGood, checked);
+    learn(frame, checked);
     m_inFlight = false;
     // What follows the reply may be the start of a surplus frame.
     m_received.erase(m_received.begin(), m_received.begin() + FrameSize);
     return reply;
 }
 
-void ReplyMatcher::learn(bool good, bool checked)
+void ReplyMatcher::learn(const uint8_t *frame, bool checked)
 {
     m_lastChecked = checked;
-    if (!good)
+    if (frame[ReplyStatusIndex] != ReplyStatusGood)
         return;
     if (checked) {
         m_unfilled = 0;
@@ -170,10 +194,16 @@ void ReplyMatcher::learn(bool good, bool checked)
             decide(Framing::Undecided);
         else if (m_framing == Framing::Undecided && m_matches >= MatchesToDecide)
             decide(Framing::Checked);
-    } else {
-        m_matches = 0;
-        if (++m_unfilled >= UnfilledToDecide && m_framing == Framing::Undecided)
-            decide(Framing::Unchecked);
+        return;
+    }
+    m_matches = 0;
+    // Bytes 0 and 1 that every unfilled reply so far carried alike: from the decision on, a frame
+    // must begin with them, so that stray bytes and a reply in pieces are not taken for one.
+    const std::array<uint8_t, 2> header{frame[0], frame[1]};
+    m_unfilledHeader = m_unfilled == 0 || m_unfilledHeader == header ? std::optional(header) : std::nullopt;
+    if (++m_unfilled >= UnfilledToDecide && m_framing == Framing::Undecided) {
+        m_header = m_unfilledHeader;
+        decide(Framing::Unchecked);
     }
 }
 
@@ -188,6 +218,7 @@ void ReplyMatcher::decide(Framing framing)
         qCInfo(lcLink, "the board leaves reply checksum and address unfilled: replies that look unfilled are taken");
         break;
     case Framing::Undecided:
+        m_header.reset();
         qCInfo(lcLink, "a reply passed the checks: the board is learnt anew");
         break;
     }

@@ -46,6 +46,9 @@ public:
     // and good-status replies in a row that look unfilled before it counts as leaving them 0.
     static constexpr int MatchesToDecide = 2;
     static constexpr int UnfilledToDecide = 2;
+    // Bytes held while an answer is awaited: a few frames' worth, for a reply in pieces among
+    // stray bytes.
+    static constexpr std::ptrdiff_t HeldWhileWaiting = 4 * FrameSize;
 
     // A new connection: nothing in flight, nothing received, the framing undecided. What the
     // board latched for a RAM read stays, for the board outlives the connection.
@@ -80,6 +83,9 @@ public:
     // checksum, counted by the address byte they carry, and frames that look unfilled, which
     // carry none and so count for every address. Only ever grows.
     uint64_t surplusFrames(uint8_t addressByte) const { return m_surplus[addressByte] + m_unaddressedSurplus; }
+    // Those of them whose status was not 100: a refusal that came late, behind another frame
+    // taken in its place.
+    uint64_t surplusRefusals(uint8_t addressByte) const { return m_refusals[addressByte] + m_unaddressedRefusals; }
 
     // What a board may echo in a reply's data word.
     enum class Echo {
@@ -112,20 +118,28 @@ private:
     std::ptrdiff_t countSurplus(std::ptrdiff_t end);
     // Drops the bytes before `from` and all but the last frame's worth less one.
     void keepTail(std::ptrdiff_t from);
-    // A good reply taken: how the board fills its replies, as far as it shows.
-    void learn(bool good, bool checked);
+    // A reply taken: how the board fills its replies, as far as it shows.
+    void learn(const uint8_t *frame, bool checked);
     void decide(Framing framing);
 
     std::vector<uint8_t> m_received;
+    // Where the bytes received since the request in flight was sent begin in m_received.
+    std::ptrdiff_t m_boundary = 0;
     bool m_inFlight = false;
     uint8_t m_addressByte = 0;
     Framing m_framing = Framing::Undecided;
     int m_matches = 0;  // good replies in a row that passed the checks
     int m_unfilled = 0; // good replies in a row that looked unfilled
+    // Bytes 0 and 1 of an unfilled board's replies, once it is known to leave the checks unfilled
+    // and its replies so far began alike; and what those so far began with.
+    std::optional<std::array<uint8_t, 2>> m_header;
+    std::optional<std::array<uint8_t, 2>> m_unfilledHeader;
     bool m_lastChecked = false;
 
     std::array<uint64_t, 256> m_surplus{};
     uint64_t m_unaddressedSurplus = 0;
+    std::array<uint64_t, 256> m_refusals{};
+    uint64_t m_unaddressedRefusals = 0;
 
     // The entry the board has latched for the next reply after a RAM read.
     std::optional<uint16_t> m_latchedRamIndex;

@@ -1,84 +1,84 @@
 // Reading and writing the chip's whole sine-wave RAM through the RAM_ACCESS register, one
-// exchange per entry, in blocks.
+// exchange per entry, as jobs on the board link.
 //
 // A read answer comes one telegram late: the reply to the request for entry n carries entry
-// n - 1. Every RAM reply carries the same address byte, so a late or doubled reply, or a stray
-// good frame, can be taken for the next one; on a board that does not echo the entry's index
-// nothing in the reply tells. A read therefore keeps no entry that is not certain:
-// - each pass over a block ends with two reads of the chip version, whose answer is known: the
-//   first carries the block's last entry, the second must be the version word, so a reply too
-//   many still on its way shows;
-// - where every reply of the pass echoes its entry's index, the pass is certain;
-// - otherwise two passes over the block must agree, each with its version word and with no
-//   surplus frame seen during it (ReplyMatcher::surplusFrames): a reply taken for the wrong
-//   request shifts the values of one pass and not the other's.
-// A block is read again (a read changes nothing on the chip) until it is certain, up to
-// PassesOfBlock passes; only certain entries are handed to the caller, in entry order.
+// n - 1. Every RAM reply carries the same address byte, and a board need not echo the entry's
+// index, so a late or doubled reply, or a stray frame, can be taken for the next one without
+// anything in it telling. The entries are therefore taken in units (up to 256 entries), each
+// pass over a unit ending with known answers: two reads of the chip version, the first of which
+// carries the unit's last entry and the second of which must be the version word. A reply too
+// many taken anywhere in the pass shifts every answer after it by one, so the version word then
+// comes one place late and the shift shows.
+// - A pass is clean when every exchange had a good reply, no frame came besides the answers and
+//   the version word came in its place. Where every reply echoes its entry's index, the pass is
+//   certain by that; otherwise a clean pass is certain while the transfer has seen no trouble.
+// - After any trouble (a pass that was not clean), units shrink and a pass is certain only where
+//   it agrees with an earlier one of the same entries, until four clean passes in a row; and the
+//   units taken on one clean pass during the last second are taken again, for a reply displaced
+//   by a doubled one may come only that late. Such units are handed over only once that second
+//   has passed without trouble, or at the end.
+// - At its end a read listens for a reply still to come: the board's whole second after trouble,
+//   else as long as 64 exchanges take on this board (at least the link's settle time), so that a
+//   clean read costs next to nothing. A doubled reply taken for one of the last units whose own
+//   reply comes later than that, with no trouble before, is the one case it does not see.
+// - A lost reply is asked for again after a short wait (well past this board's usual answer)
+//   rather than the board's full second; when nothing at all comes for a second, the board is
+//   gone and the transfer ends.
+// One thing a board that echoes nothing cannot show: a doubled reply taken in the place of a
+// reply that is then lost, both in one pass, leave the count of replies and the known answers as
+// they were. Only certain entries are handed to the caller, in entry order.
 //
-// A write is carried out block by block too: where the board does not echo the written word, a
-// surplus reply during a block means a refusal may have been missed, and the block is written
-// again (writing the same values twice is harmless).
+// A write goes in the same units, each ending with one chip-version read whose answer must be the
+// version word. Where the board echoes the written word, every reply proves its own write and a
+// refusal is the entry's. Otherwise a unit is known written once it was clean and a second has
+// passed after it without trouble, for a refusal may come late behind a doubled reply: trouble
+// within that second writes the units concerned again (writing the same values twice is
+// harmless), and the write ends by listening out that second.
 #pragma once
 
 #include "link/BoardLink.h"
+#include "link/LinkTask.h"
 #include "ram/RamTable.h"
 
 #include <functional>
-#include <vector>
 
 struct RamTransferResult {
     bool complete = false;
     bool aborted = false;  // the port was closed under the transfer
     bool stopped = false;  // the stop check asked to stop; the exchange in flight was finished
-    bool doubtful = false; // a block's replies could not be told apart, however often it was read
-    CarriedOut failure;    // an exchange without a good reply, when none of the above
-    // Entries read and handed to the caller, or written and acknowledged, before the end.
+    bool doubtful = false; // the replies for some entries could not be told apart, however often asked
+    CarriedOut failure;    // an exchange that failed for good, when none of the above
+    // A read: entries handed over, in order. A write: the entries known to be written, from 0.
     int entriesDone = 0;
-    int blockStart = 0;     // the first entry of the block the transfer was at when it ended
-    int passesRepeated = 0; // passes over a block beyond those a certain block needs
+    // The entries the transfer was at when it ended: the first not known to be read or written,
+    // and the end of the unit it was taking.
+    int unitStart = 0;
+    int unitEnd = 0;
+    int passesRepeated = 0; // passes over a unit beyond the one a unit needs at best
+    int exchanges = 0;      // RAM and version reads and writes sent
 };
 
 // Why a transfer that did not complete ended, as a clause ("no reply within 1000 ms", "the
-// replies could not be told apart ..."); empty for one that completed.
+// replies for entries 256..511 could not be told ..."); empty for one that completed.
 QString RamTransferFailureText(const RamTransferResult &result);
+
+struct RamTransferHooks {
+    // A read: each entry once it is certain, in entry order.
+    std::function<void(int entry, uint16_t value)> cell;
+    // n from 0 to 8191 as the transfer goes on; it may go back when entries are taken again.
+    std::function<void(int n)> progress;
+    // Asked before every exchange; true ends the transfer there with stopped set (Ctrl+C).
+    std::function<bool()> stop;
+};
 
 class RamTransfer {
 public:
-    static constexpr int BlockEntries = 256;
-    static constexpr int PassesOfBlock = 8; // read or written over one block at most
-
-    explicit RamTransfer(BoardLink &link);
-
-    // Asked before every exchange; true ends the transfer there with stopped set (Ctrl+C).
-    void setStopCheck(std::function<bool()> stop) { m_stop = std::move(stop); }
-
-    // cell(entry, value) for each entry once it is certain, in entry order; progress(n), n from
-    // 0 to 8191, as the read goes on (it may go back when a block is read again). Stops at the
-    // first exchange without a reply with status 100; entries handed over before stay.
-    RamTransferResult read(const std::function<void(int entry, uint16_t value)> &cell,
-                           const std::function<void(int n)> &progress);
-
-    // Writes every entry in order; stops at the first exchange without a reply with status 100.
-    RamTransferResult write(const RamValues &values, const std::function<void(int n)> &progress);
-
-private:
-    // One exchange; false, with the result's reason set, when it did not succeed.
-    bool exchange(const CommandPayload &payload, RamTransferResult &result, ReplyFrame &reply);
-    // Reads entries [first, end) and the two version reads after them; the reply words that
-    // carry the entries. False when an exchange failed; marker tells whether the last answer
-    // was the version word. progress(n) for the entries asked, n from first to end - 1.
-    bool readPass(int first, int end, RamTransferResult &result, std::vector<uint32_t> &words, bool &marker,
-                  const std::function<void(int n)> &progress);
-    // The chip version word, read until two answers in a row agree.
-    bool learnVersion(RamTransferResult &result);
-    // Lets a reply too many arrive and be counted before the block starts over.
-    void settle();
-
-    BoardLink &m_link;
-    std::function<bool()> m_stop;
-    uint32_t m_version = 0;
+    static constexpr int MaxUnit = 256;
+    static constexpr int MinUnit = 16;
+    static constexpr int PassesOfUnit = 8;   // passes over the same entries at most
+    static constexpr int CleanToTrust = 4;   // clean passes in a row that end the care after trouble
+    static constexpr uint32_t QuietExchanges = 64; // how long a read that met no trouble listens at its end
 };
 
-// Telegrams of the RAM port: the entry index in data bits 31..16, a written value in 15..0.
-CommandPayload RamReadPayload(int entry);
-CommandPayload RamWritePayload(int entry, uint16_t value);
+LinkTask<RamTransferResult> ReadRam(BoardLink &link, RamTransferHooks hooks);
+LinkTask<RamTransferResult> WriteRam(BoardLink &link, RamValues values, RamTransferHooks hooks);

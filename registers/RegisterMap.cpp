@@ -90,11 +90,12 @@ constexpr uint8_t W = AccessWrite, R = AccessRead, RW = AccessWrite | AccessRead
 constexpr int32_t Any = 0;
 constexpr int32_t Bits24 = 16777215;
 constexpr std::span<const BitCaption> NoBits{};
+constexpr WriteEffect WriteActs = WriteEffect::Acts;
 
 // In address order.
 const RegisterInfo kRegisters[] = {
     {"MODE", Reg::MODE, P::RampGen, 0, RW, Any, Any, 10, ActualSource::Poll, Bits::Mode},
-    {"X_ACTUAL", Reg::X_ACTUAL, P::RampGen, 1, RW, Any, Any, 0, ActualSource::Poll, NoBits},
+    {"X_ACTUAL", Reg::X_ACTUAL, P::RampGen, 1, RW, Any, Any, 0, ActualSource::Poll, NoBits, WriteActs},
     {"V_ACTUAL", Reg::V_ACTUAL, P::RampGen, -1, R, Any, Any, 0, ActualSource::Poll, NoBits},
     {"V_MAX", Reg::V_MAX, P::RampGen, 2, W, Any, Any, 0, ActualSource::Send, NoBits},
     {"V_TARGET", Reg::V_TARGET, P::RampGen, 3, W, Any, Any, 0, ActualSource::Send, NoBits},
@@ -110,21 +111,21 @@ const RegisterInfo kRegisters[] = {
     {"AMAX_DMAX", Reg::AMAX_DMAX, P::RampGen, 11, W, 0, Bits24, 0, ActualSource::Send, NoBits},
 
     {"ENC_CONST", Reg::ENC_CONST, P::Encoder, 0, W, Any, Any, 0, ActualSource::Send, NoBits},
-    {"X_ENC", Reg::X_ENC, P::Encoder, 1, RW, Any, Any, 0, ActualSource::Poll, NoBits},
+    {"X_ENC", Reg::X_ENC, P::Encoder, 1, RW, Any, Any, 0, ActualSource::Poll, NoBits, WriteActs},
     {"ENC_MODE", Reg::ENC_MODE, P::Encoder, 2, W, Any, Any, 14, ActualSource::Send, Bits::EncMode},
     {"ENC_STATUS", Reg::ENC_STATUS, P::Encoder, -1, AccessReadOnRequest, Any, Any, 0, ActualSource::Poll, NoBits},
     {"ENC_LATCH", Reg::ENC_LATCH, P::Encoder, -1, R, Any, Any, 0, ActualSource::Poll, NoBits},
     {"X_LATCH", Reg::X_LATCH, P::Encoder, -1, R, Any, Any, 0, ActualSource::Poll, NoBits},
     {"ENC_WARN_DIST", Reg::ENC_WARN_DIST, P::Encoder, 3, W, 0, 524287, 0, ActualSource::Send, NoBits},
     {"VENC_US_CONST", Reg::VENC_US_CONST, P::Encoder, 4, W, -2048, 2047, 0, ActualSource::Send, NoBits},
-    {"VENC_US_POS", Reg::VENC_US_POS, P::Encoder, 5, RW, 0, 255, 0, ActualSource::Poll, NoBits},
+    {"VENC_US_POS", Reg::VENC_US_POS, P::Encoder, 5, RW, 0, 255, 0, ActualSource::Poll, NoBits, WriteActs},
     {"VENC_US_SEL", Reg::VENC_US_SEL, P::Encoder, 6, W, Any, Any, 10, ActualSource::Send, NoBits},
 
     {"PID_P", Reg::PID_P, P::PID, 0, W, 0, Bits24, 0, ActualSource::Send, NoBits},
     {"PID_I", Reg::PID_I, P::PID, 1, W, 0, Bits24, 0, ActualSource::Send, NoBits},
     {"PID_D", Reg::PID_D, P::PID, 2, W, 0, Bits24, 0, ActualSource::Send, NoBits},
     {"PID_ICLIP", Reg::PID_ICLIP, P::PID, 3, W, 0, 16383, 0, ActualSource::Send, NoBits},
-    {"PID_ISUM", Reg::PID_ISUM, P::PID, 4, W, 0, 0, 0, ActualSource::None, NoBits},
+    {"PID_ISUM", Reg::PID_ISUM, P::PID, 4, W, 0, 0, 0, ActualSource::None, NoBits, WriteActs},
     {"PID_D_CLKDIV", Reg::PID_D_CLKDIV, P::PID, 5, W, 0, 255, 0, ActualSource::Send, NoBits},
     {"PID_DV_CLIP", Reg::PID_DV_CLIP, P::PID, 6, W, 0, 1073741823, 0, ActualSource::Send, NoBits},
     {"PID_E", Reg::PID_E, P::PID, -1, R, Any, Any, 0, ActualSource::Poll, NoBits},
@@ -134,7 +135,7 @@ const RegisterInfo kRegisters[] = {
     {"PULSE_MAX", Reg::PULSE_MAX, P::StepDir, 0, W, 0, 268435455, 0, ActualSource::Send, NoBits},
     {"PULSE_XSTEP_DIV", Reg::PULSE_XSTEP_DIV, P::StepDir, 1, W, 0, 32767, 0, ActualSource::Send, NoBits},
     {"STEP_DIR_MODE", Reg::STEP_DIR_MODE, P::StepDir, 2, W, Any, Any, 1, ActualSource::Send, Bits::StepDirMode},
-    {"MICROSTEP_ADDR", Reg::MICROSTEP_ADDR, P::StepDir, 3, RW, 0, 4095, 0, ActualSource::Poll, NoBits},
+    {"MICROSTEP_ADDR", Reg::MICROSTEP_ADDR, P::StepDir, 3, RW, 0, 4095, 0, ActualSource::Poll, NoBits, WriteActs},
     {"STANDBY_DELAY", Reg::STANDBY_DELAY, P::StepDir, 4, W, 0, 2047, 0, ActualSource::Send, NoBits},
     {"PULSE_LENGTH", Reg::PULSE_LENGTH, P::StepDir, 5, W, 0, 255, 0, ActualSource::Send, NoBits},
 
@@ -153,7 +154,7 @@ const RegisterInfo kRegisters[] = {
 
     {"CHIP_VERSION", Reg::CHIP_VERSION, std::nullopt, -1, R, Any, Any, 0, ActualSource::Poll, NoBits},
     {"INTERRUPT_MASK", Reg::INTERRUPT_MASK, P::Interrupt, 0, W, Any, Any, 8, ActualSource::Send, Bits::Interrupt},
-    {"INTERRUPT_FLAG", Reg::INTERRUPT_FLAG, P::Interrupt, 1, RW, Any, Any, 8, ActualSource::Poll, Bits::Interrupt},
+    {"INTERRUPT_FLAG", Reg::INTERRUPT_FLAG, P::Interrupt, 1, RW, Any, Any, 8, ActualSource::Poll, Bits::Interrupt, WriteActs},
     {"RAM_ACCESS", Reg::RAM_ACCESS, std::nullopt, -1, RW, Any, Any, 0, ActualSource::None, NoBits},
 };
 

@@ -45,6 +45,13 @@ enum RegisterAccess : uint8_t {
 // Where the actual value shown for a register comes from.
 enum class ActualSource { None, Poll, Send };
 
+// What a write does beyond setting the register. A register that holds the value written is the
+// same after a second write of it; one whose write acts is not: a counter set twice loses what it
+// counted in between (X_ACTUAL, X_ENC, MICROSTEP_ADDR, VENC_US_POS), and a write that clears
+// (PID_ISUM, the flags of INTERRUPT_FLAG) clears what came meanwhile. Such a write is never sent
+// twice for one request.
+enum class WriteEffect { Holds, Acts };
+
 // One bit (or field) of a register, with the caption the program shows for it.
 struct BitCaption {
     int bit;
@@ -61,6 +68,10 @@ struct RegisterInfo {
     int binaryDigits;                   // actual value as this many binary digits; 0: decimal or other
     ActualSource actual;
     std::span<const BitCaption> bits;
+    WriteEffect write = WriteEffect::Holds;
+
+    // Writing it again with the same value changes nothing on the chip.
+    bool writeMayRepeat() const { return write == WriteEffect::Holds; }
 };
 
 // The whole catalogue, in address order.

@@ -50,45 +50,51 @@ StatusPoll::StatusPoll(BoardLink &link, QObject *parent)
     , m_link(link)
     , m_table(kPollTable)
 {
-    connect(&m_link, &BoardLink::pollReplyReceived, this, &StatusPoll::ProcessPollReply);
-    connect(&m_link, &BoardLink::connectionStarted, this, [this] { m_held.reset(); });
+    connect(&m_link, &BoardLink::connectionStarted, this, [this] { m_refused = false; });
 }
 
 void StatusPoll::TimerActionsTimer()
 {
-    if (m_link.LinkReady()) {
-        settleHeld();
-        const uint8_t address = m_table[m_pollIndex].Address;
-        m_surplusAtRequest = m_link.surplusFrames(address);
-        if (m_link.SendCommandFrame(MakePayload(address, 0)))
-            m_link.setLastPollSendTime(m_link.now());
+    if (m_refused) {
+        if (ElapsedMs(m_link.now(), m_lastPollSendTime) <= BoardLink::ReplyLimitMs)
+            return;
+        m_refused = false;
+        emit communicationError(); // the request goes out again on the next tick
         return;
     }
-    if (m_link.CheckWatchdog())
-        emit communicationError();
-}
-
-void StatusPoll::ProcessPollReply(const ReplyFrame &reply)
-{
-    if (m_link.replyMatcher().lastReplyChecked())
-        show(reply);
-    else
-        m_held = reply; // a tick later, when a reply too many would have come meanwhile
-    m_link.setLinkReady(true);
-}
-
-void StatusPoll::settleHeld()
-{
-    if (!m_held)
+    if (m_inFlight || !m_link.LinkReady() || !m_link.connected())
         return;
-    if (m_link.surplusFrames(m_table[m_pollIndex].Address) == m_surplusAtRequest)
-        show(*m_held);
-    m_held.reset();
+    m_inFlight = true;
+    m_lastPollSendTime = m_link.now();
+    m_link.start(LinkRequest::pollRead(m_table[m_pollIndex].Address),
+                 [this](const CarriedOut &result) { ProcessPollReply(result); });
 }
 
-void StatusPoll::show(const ReplyFrame &reply)
+void StatusPoll::ProcessPollReply(const CarriedOut &result)
 {
-    emit entryRead(m_pollIndex, ReplyData(reply));
+    m_inFlight = false;
+    switch (result.outcome) {
+    case CarriedOut::Outcome::Done:
+        // A reply that carries a RAM entry holds no value of the polled register.
+        if (!result.ramEntry)
+            show(ReplyData(result.reply));
+        break;
+    case CarriedOut::Outcome::Refused:
+        m_refused = true;
+        break;
+    case CarriedOut::Outcome::NoReply:
+        emit communicationError();
+        break;
+    case CarriedOut::Outcome::Doubtful: // asked again
+    case CarriedOut::Outcome::Aborted:
+    case CarriedOut::Outcome::NotSent:
+        break;
+    }
+}
+
+void StatusPoll::show(uint32_t word)
+{
+    emit entryRead(m_pollIndex, word);
     if (m_pollIndex == EncStatusEntry)
         m_table[EncStatusEntry].Group = -1; // one read per "Chec&k"
     if (m_pollIndex == SwitchStatusEntry && !m_continuousSwitchCheck)

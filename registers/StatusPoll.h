@@ -4,9 +4,12 @@
 // ENC_STATUS and SWITCH_STATUS are read only on request (and SWITCH_STATUS continuously while
 // asked to).
 //
-// A reply taken without checks (from a board that fills no checksum and no address byte) might
-// be a late or doubled reply to another request: it is held until the next tick and shown only
-// when no surplus frame came since its request, else the same register is asked again.
+// The link proves each answer before the poll sees it: a reply that passes the board's checks at
+// once, one taken without them (from a board that fills no checksum and no address byte) only
+// when nothing else came while the link listened after it. A doubtful answer, or one that carries
+// a RAM entry latched by an earlier RAM read, is not shown: the same register is asked again. A
+// reply with a status other than 100 counts as none: the request is repeated once more than
+// 1000 ms have passed since it was sent, with "Communication error!" shown.
 #pragma once
 
 #include "link/BoardLink.h"
@@ -43,10 +46,11 @@ public:
 
     const PollEntry &entry(int index) const { return m_table[index]; }
     int PollIndex() const { return m_pollIndex; }
+    // When the poll's request last went out, by the link's clock.
+    uint32_t LastPollSendTime() const { return m_lastPollSendTime; }
 
-    // The poll timer's tick: the next request when the link is free, else the watchdog.
+    // The poll timer's tick: the next request when the link is free.
     void TimerActionsTimer();
-    void ProcessPollReply(const ReplyFrame &reply);
 
     void BtnCheckEncStatusClick();
     void BtnCheckSwitchStatusClick();
@@ -55,18 +59,19 @@ public:
 signals:
     // A good reply for entry index.
     void entryRead(int index, uint32_t word);
-    // The watchdog freed a link whose reply did not come.
+    // A poll request had no good reply within the board's time limit.
     void communicationError();
 
 private:
-    void show(const ReplyFrame &reply);
-    // Shows a held reply when nothing came since its request that could have been the answer.
-    void settleHeld();
+    void ProcessPollReply(const CarriedOut &result);
+    void show(uint32_t word);
 
     BoardLink &m_link;
     std::array<PollEntry, EntryCount> m_table;
     int m_pollIndex = 0;
     bool m_continuousSwitchCheck = false;
-    std::optional<ReplyFrame> m_held;
-    uint64_t m_surplusAtRequest = 0;
+    bool m_inFlight = false;
+    // A reply with another status came: the request counts as unanswered until its time is up.
+    bool m_refused = false;
+    uint32_t m_lastPollSendTime = 0;
 };

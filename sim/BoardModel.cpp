@@ -24,7 +24,7 @@ int32_t clampToInt32(int64_t value)
 
 int ramIndexOf(uint32_t data)
 {
-    return int((data >> 16) % BoardModel::RamSize);
+    return RamEntryOf(data) % BoardModel::RamSize;
 }
 
 } // namespace
@@ -44,7 +44,7 @@ ReplyFrame BoardModel::answer(const CommandFrame &frame, uint32_t nowMs)
     const uint32_t data = uint32_t(frame[4]) << 24 | uint32_t(frame[5]) << 16 | uint32_t(frame[6]) << 8
                           | uint32_t(frame[7]);
 
-    uint32_t replyData = data; // a write echoes its data; the program does not look at it
+    uint32_t replyData = m_filling.writeData ? data : 0; // a write's reply, where it echoes the data
     if (addressByte & WriteFlag)
         setReg(address, data);
     else
@@ -57,7 +57,7 @@ ReplyFrame BoardModel::answer(const CommandFrame &frame, uint32_t nowMs)
     }
     if (!(addressByte & WriteFlag) && address == Reg::RAM_ACCESS) {
         const int index = ramIndexOf(data);
-        m_ramLatch = (m_filling.ramIndex ? uint32_t(index) << 16 : 0) | m_ram[index];
+        m_ramLatch = RamWord(m_filling.ramIndex ? index : 0, m_ram[index]);
     }
 
     ReplyFrame reply{frame[0],
@@ -206,7 +206,7 @@ void BoardModel::setReg(uint8_t address, uint32_t value)
         replan();
         break;
     case Reg::RAM_ACCESS:
-        m_ram[ramIndexOf(value)] = uint16_t(value & RamValueMask);
+        m_ram[ramIndexOf(value)] = RamValueOf(value) & RamValueMask;
         break;
     case Reg::V_ACTUAL:
     case Reg::A_ACTUAL:

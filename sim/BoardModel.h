@@ -44,13 +44,16 @@ public:
     static constexpr uint32_t EncDecimalDivisor = 1u << 13;
 
     // How the board fills the parts of a reply that the kit never looked at. A board may leave
-    // the checksum and the address byte 0, and may answer a RAM read with the entry's value alone,
-    // without its index in bits 31..16.
+    // the checksum and the address byte 0, may answer a RAM read with the entry's value alone,
+    // without its index in bits 31..16, and may answer a write with 0 rather than the data written.
     struct ReplyFilling {
         bool checksumAndAddress = true;
         bool ramIndex = true;
+        bool writeData = true;
     };
-    static constexpr ReplyFilling Unfilled{false, false};
+    static constexpr ReplyFilling Unfilled{false, false, false};
+    // Checksum and address byte filled, nothing echoed: the board the description promises no more of.
+    static constexpr ReplyFilling NoEcho{true, false, false};
 
     BoardModel();
 
@@ -60,7 +63,7 @@ public:
     // The board's reply to one request at time nowMs: the motion is first brought up to nowMs,
     // then the telegram is carried out. Status 100; bytes 0 and 1 and, where the board fills it,
     // the address byte echo the request; a read carries the register's word, a write echoes its
-    // data.
+    // data where the board echoes it.
     ReplyFrame answer(const CommandFrame &frame, uint32_t nowMs);
 
     // Moves the motor up to nowMs. The first call only sets the clock; a tick earlier than the

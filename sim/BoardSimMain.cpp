@@ -64,7 +64,10 @@ int main(int argc, char **argv)
                                          QStringLiteral("seconds"));
     const QCommandLineOption unfilledOption(
         QStringLiteral("unfilled"),
-        QStringLiteral("Leave the reply checksum, the address byte and the RAM entry index 0, as a board that does not fill them."));
+        QStringLiteral("Leave the reply checksum, the address byte, the RAM entry index and the data of a write's reply 0, as a board that does not fill them."));
+    const QCommandLineOption noEchoOption(
+        QStringLiteral("no-echo"),
+        QStringLiteral("Fill the reply checksum and address byte, but echo no RAM entry index and no data written."));
     // A stop switch stops the motor only where SWITCH_MODE enables it, as on the board.
     const QCommandLineOption stopLeftOption(QStringLiteral("stop-left"),
                                             QStringLiteral("Start with the left stop switch pressed."));
@@ -74,6 +77,7 @@ int main(int argc, char **argv)
         QStringLiteral("stall"), QStringLiteral("Start with a stalled motor: it stands, STALL is set."));
     parser.addOption(paceOption);
     parser.addOption(unfilledOption);
+    parser.addOption(noEchoOption);
     parser.addOption(stopLeftOption);
     parser.addOption(stopRightOption);
     parser.addOption(stallOption);
@@ -106,6 +110,8 @@ int main(int argc, char **argv)
     server.withModel([&](BoardModel &model) {
         if (parser.isSet(unfilledOption))
             model.setReplyFilling(BoardModel::Unfilled);
+        else if (parser.isSet(noEchoOption))
+            model.setReplyFilling(BoardModel::NoEcho);
         model.setStopSwitches(parser.isSet(stopLeftOption), parser.isSet(stopRightOption));
         model.setStalled(parser.isSet(stallOption));
     });

@@ -216,6 +216,19 @@ void PtyBoardServer::dropEvery(int n)
     m_faults.sinceDropEvery = 0;
 }
 
+void PtyBoardServer::strayBeforeNext(int count, const QByteArray &bytes)
+{
+    const std::lock_guard lock(m_faultMutex);
+    m_faults.strayBefore = count;
+    m_faults.strayBeforeBytes = bytes;
+}
+
+void PtyBoardServer::faultsAfter(int count)
+{
+    const std::lock_guard lock(m_faultMutex);
+    m_faults.passBy = count;
+}
+
 void PtyBoardServer::strayBytes(const QByteArray &bytes)
 {
     {
@@ -472,6 +485,12 @@ PtyBoardServer::ReplyFaults PtyBoardServer::takeFaults(const CommandFrame &reque
     const std::lock_guard lock(m_faultMutex);
     Faults &f = m_faults;
     ReplyFaults result;
+    if (f.passBy > 0) {
+        --f.passBy;
+        if (m_recording)
+            m_served.push_back({request, result.kind});
+        return result;
+    }
     result.drop = f.drop > 0;
     if (f.dropEvery > 0 && ++f.sinceDropEvery >= f.dropEvery) {
         f.sinceDropEvery = 0;
@@ -487,7 +506,10 @@ PtyBoardServer::ReplyFaults PtyBoardServer::takeFaults(const CommandFrame &reque
     result.duplicateDelayMs = f.duplicateDelayMs;
     result.badChecksum = f.badChecksum > 0;
     result.wrongAddress = f.wrongAddress > 0;
-    for (int *count : {&f.drop, &f.delay, &f.badStatus, &f.split, &f.duplicate, &f.badChecksum, &f.wrongAddress})
+    if (f.strayBefore > 0)
+        result.stray = f.strayBeforeBytes;
+    for (int *count : {&f.drop, &f.delay, &f.badStatus, &f.split, &f.duplicate, &f.badChecksum, &f.wrongAddress,
+                       &f.strayBefore})
         *count = std::max(0, *count - 1);
     if (m_randomProbability > 0 && std::uniform_real_distribution<double>(0, 1)(m_random) < m_randomProbability)
         addRandomFault(result, filled);

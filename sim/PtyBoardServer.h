@@ -82,6 +82,11 @@ public:
     void wrongAddressNext(int count = 1);
     // Drops every nth reply from now on, counting frames from this call; 0 never.
     void dropEvery(int n);
+    // Stray bytes go out just ahead of each of the next count replies.
+    void strayBeforeNext(int count, const QByteArray &bytes);
+    // The faults set for the next replies pass by the replies to the next count requests first:
+    // faultsAfter(2) then duplicateNext(1) doubles the third reply from now.
+    void faultsAfter(int count);
     // Sent unasked as soon as the serving thread can, ahead of any reply still to come.
     void strayBytes(const QByteArray &bytes);
     void clearFaults();
@@ -136,6 +141,9 @@ private:
         int dropEvery = 0;
         int sinceDropEvery = 0;
         QByteArray stray;
+        int strayBefore = 0;
+        QByteArray strayBeforeBytes;
+        int passBy = 0;
     };
     // What happens to one reply.
     struct ReplyFaults {

@@ -2,6 +2,7 @@
 // pseudo-terminal: started, shown and opened with "&Open".
 #pragma once
 
+#include "JobEnd.h"
 #include "app/Eval836Main.h"
 #include "link/Comm32.h"
 #include "sim/PtyBoardServer.h"
@@ -30,4 +31,6 @@ struct BoardRig {
         return port.isOpen();
     }
     QString connection() const { return form->StaticConnection->text(); }
+    // Waits until the exchange the last click started is over.
+    bool jobEnds(int timeoutMs = 60000) { return JobEnds(form->board(), timeoutMs); }
 };

@@ -5,7 +5,9 @@
 #include "link/BytePort.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 class FakePort : public BytePort {
 public:
@@ -17,8 +19,6 @@ public:
     qint64 outputQueue = 0;
     // Called with each frame written; what it returns arrives a moment later, as from a board.
     std::function<QByteArray(const QByteArray &)> responder;
-    // Called when the link waits for bytes without a reply having come, before it sleeps.
-    std::function<void()> whenWaited;
 
     bool open(const QString &name) override
     {
@@ -28,8 +28,14 @@ public:
     }
     bool isOpen() const override { return opened; }
     void close() override { opened = false; }
+    // How many bytes of a write the port takes, -1 on failure; all of them when not set.
+    std::optional<qint64> takes;
     qint64 write(const QByteArray &data) override
     {
+        if (takes) {
+            written += data.left(std::max<qint64>(*takes, 0));
+            return std::min<qint64>(*takes, data.size());
+        }
         written += data;
         if (responder) {
             const QByteArray reply = responder(data);
@@ -45,12 +51,6 @@ public:
         return part;
     }
     qint64 bytesWaiting() const override { return incoming.size(); }
-    bool waitForBytes(int timeoutMs) override
-    {
-        if (whenWaited)
-            whenWaited();
-        return BytePort::waitForBytes(timeoutMs);
-    }
     // A queue that is not empty stays stuck: the wait ends after its time limit.
     int drainWaitMs = 0;
     bool waitForOutputDrained(int timeoutMs) override

@@ -3,6 +3,7 @@
 #include "tools/LinkLogRecording.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 
@@ -74,6 +75,11 @@ void LinkLog::linkFrame(const LinkFrameEvent &event)
         takeRequest();
         entry.exchangeUs = exchangeUs();
         break;
+    case Kind::NotSent:
+        copyFrame();
+        entry.requestAddress = entry.bytes[TelegramIndex];
+        entry.requestData = FrameData(entry.bytes.data());
+        break;
     case Kind::Discarded:
         entry.discarded = event.discarded;
         // Late or stray bytes while the poll runs are the poll's: a noisy line must not push the
@@ -112,8 +118,18 @@ void LinkLog::clear()
 
 void LinkLog::startRecording(std::unique_ptr<LinkLogRecording> recording)
 {
+    // The recording running ends with what was queued for it written; where that fails, the new
+    // one starts all the same and the failure passes on.
+    std::exception_ptr failed;
+    try {
+        stopRecording();
+    } catch (const std::runtime_error &) {
+        failed = std::current_exception();
+    }
     m_queued.clear();
     m_recording = std::move(recording);
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 void LinkLog::writeRecording()

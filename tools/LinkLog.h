@@ -52,7 +52,8 @@ public:
     // reply's exchange time is right.
     void clear();
 
-    // Records every entry from now on into recording, in place of one running.
+    // Records every entry from now on into recording, in place of one running, which is written
+    // to its end first (a failure to write it is thrown, as writeRecording does, once the new one runs).
     void startRecording(std::unique_ptr<LinkLogRecording> recording);
     // The recording running, or none.
     const LinkLogRecording *recording() const { return m_recording.get(); }

@@ -93,9 +93,9 @@ QString requestValueText(const LinkLogEntry &entry)
     const uint8_t address = addressOf(entry.requestAddress);
     const bool write = isWrite(entry.requestAddress);
     const uint32_t data = entry.requestData;
-    const auto ramEntry = uint16_t(data >> 16);
+    const auto ramEntry = uint16_t(RamEntryOf(data));
     if (address == Reg::RAM_ACCESS)
-        return write ? ramValueText(ramEntry, uint16_t(data)) : ramEntryText(ramEntry);
+        return write ? ramValueText(ramEntry, RamValueOf(data)) : ramEntryText(ramEntry);
     return write ? wordText(address, data) : QString();
 }
 
@@ -118,6 +118,7 @@ QString valueText(const LinkLogEntry &entry)
     switch (entry.kind) {
     case Kind::Sent:
     case Kind::NoReply:
+    case Kind::NotSent:
         return requestValueText(entry);
     case Kind::Received:
         return replyValueText(entry);
@@ -137,6 +138,8 @@ QString markText(const LinkLogEntry &entry)
     case Kind::Discarded:
         return entry.discarded == 1 ? QStringLiteral("1 byte discarded")
                                     : QStringLiteral("%1 bytes discarded").arg(entry.discarded);
+    case Kind::NotSent:
+        return QStringLiteral("the port would not take it");
     case Kind::Sent:
         break;
     }
@@ -206,14 +209,16 @@ bool LinkLogColumnIsNumeric(LinkLogColumn column)
 
 QString LinkLogText(const LinkLogEntry &entry, LinkLogColumn column)
 {
-    const bool frame = entry.kind == Kind::Sent || entry.kind == Kind::Received;
+    const bool frame = entry.kind == Kind::Sent || entry.kind == Kind::Received || entry.kind == Kind::NotSent;
     switch (column) {
     case LinkLogColumn::Time:
         return MicrosecondsText(entry.timeUs);
     case LinkLogColumn::Direction:
         if (!frame)
             return {};
-        return entry.kind == Kind::Sent ? QStringLiteral("sent") : QStringLiteral("received");
+        return entry.kind == Kind::Received ? QStringLiteral("received")
+               : entry.kind == Kind::Sent   ? QStringLiteral("sent")
+                                            : QStringLiteral("not sent");
     case LinkLogColumn::Bytes:
         return frame ? frameText(entry.bytes) : QString();
     case LinkLogColumn::Register:
@@ -238,7 +243,7 @@ QString LinkLogText(const LinkLogEntry &entry, LinkLogColumn column)
 
 bool LinkLogMarked(const LinkLogEntry &entry)
 {
-    return entry.kind == Kind::NoReply || entry.kind == Kind::Discarded
+    return entry.kind == Kind::NoReply || entry.kind == Kind::Discarded || entry.kind == Kind::NotSent
            || (entry.kind == Kind::Received && entry.badChecksum);
 }
 

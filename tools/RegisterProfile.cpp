@@ -2,6 +2,7 @@
 
 #include "link/BoardLink.h"
 #include "registers/RegisterReads.h"
+#include "registers/RegisterWrites.h"
 #include "registers/RegisterText.h"
 
 #include <QFileInfo>
@@ -28,16 +29,16 @@ QString fileName(const QString &path)
 
 } // namespace
 
-ProfileRead ReadProfile(BoardLink &link, const QString &heading)
+LinkTask<ProfileRead> ReadProfile(BoardLink &link, QString heading)
 {
     const std::vector<const RegisterInfo *> registers = DumpRegisters();
-    const RegisterReads reads = ReadRegisters(link, registers);
+    const RegisterReads reads = co_await ReadRegisters(link, registers);
     if (reads.failed)
-        return {{}, reads.failureText(CarriedOutFailureText(reads.failure))};
+        co_return ProfileRead{{}, reads.failureText(CarriedOutFailureText(reads.failure))};
     std::vector<DumpedRegister> dumped;
     for (size_t i = 0; i < registers.size(); ++i)
         dumped.push_back({registers[i], reads.words[i]});
-    return {FormatRegisterDump(dumped, heading), {}};
+    co_return ProfileRead{FormatRegisterDump(dumped, heading), {}};
 }
 
 ProfileReport SavedProfileReport(const QByteArray &file, const QString &path)
@@ -83,35 +84,42 @@ ProfileReport ProfileCheck::refusal(const QString &path) const
     return report;
 }
 
-ProfileReport WriteProfile(BoardLink &link, const ProfileCheck &check, const QString &path, bool &failed)
+LinkTask<ProfileWrite> WriteProfile(BoardLink &link, ProfileCheck check, QString path)
 {
-    ProfileReport report;
-    failed = false;
+    ProfileWrite write;
+    ProfileReport &report = write.report;
     QString failure;
     int written = 0;
     for (const RegisterFileLine &line : check.plan.writes) {
-        if (failed) {
+        if (write.failed) {
             report.rows.push_back(lineRow(line, QStringLiteral("not written"), true));
             continue;
         }
-        const CarriedOut result = link.CarryOutConfirmed(MakePayload(WriteAddressByte(line.reg->address), uint32_t(line.value)));
-        failed = !result.done();
-        if (failed) {
-            failure = CarriedOutFailureText(result);
-            report.rows.push_back(lineRow(line, QStringLiteral("not written: ") + failure, true));
-        } else {
+        const CarriedOut result = co_await WriteRegister(link, *line.reg, uint32_t(line.value));
+        write.failed = !result.done();
+        if (!write.failed) {
             report.rows.push_back(lineRow(line, QStringLiteral("written")));
             ++written;
+            continue;
         }
+        failure = WriteFailureText(*line.reg, result);
+        // A write whose reply was lost or in doubt most likely reached the chip.
+        const bool unconfirmed = result.outcome == CarriedOut::Outcome::NoReply
+                                 || result.outcome == CarriedOut::Outcome::Doubtful
+                                 || result.outcome == CarriedOut::Outcome::Aborted;
+        report.rows.push_back(lineRow(line,
+                                      (unconfirmed ? QStringLiteral("not confirmed: ") : QStringLiteral("not written: "))
+                                          + CarriedOutFailureText(result),
+                                      true));
     }
     for (const RegisterFileComment &comment : check.contents.commented)
         report.rows.push_back(commentRow(comment, QStringLiteral("skipped")));
-    report.summary = failed ? QStringLiteral("Writing %1 stopped: %2. %3 registers were written before.")
-                                  .arg(fileName(path), failure)
-                                  .arg(written)
-                            : QStringLiteral("Wrote %1 registers from %2; %3 in comments were skipped.")
-                                  .arg(written)
-                                  .arg(fileName(path))
-                                  .arg(check.contents.commented.size());
-    return report;
+    report.summary = write.failed ? QStringLiteral("Writing %1 stopped: %2. %3 registers were written before.")
+                                        .arg(fileName(path), failure)
+                                        .arg(written)
+                                  : QStringLiteral("Wrote %1 registers from %2; %3 in comments were skipped.")
+                                        .arg(written)
+                                        .arg(fileName(path))
+                                        .arg(check.contents.commented.size());
+    co_return write;
 }

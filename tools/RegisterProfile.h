@@ -4,6 +4,7 @@
 // last. Each tells, register by register, what it did. No widgets.
 #pragma once
 
+#include "link/LinkTask.h"
 #include "registers/MotionRegisters.h"
 #include "registers/RegisterFile.h"
 
@@ -27,13 +28,13 @@ struct ProfileReport {
     QString summary;
 };
 
-// The board's registers as a profile file, read with one confirmed exchange each; the failure of
-// the first exchange that failed, when one did (and then no file).
+// The board's registers as a profile file, read in one confirmed batch; the failure of the first
+// read that failed, when one did (and then no file).
 struct ProfileRead {
     QByteArray file;
     QString failure;
 };
-ProfileRead ReadProfile(BoardLink &link, const QString &heading);
+LinkTask<ProfileRead> ReadProfile(BoardLink &link, QString heading);
 
 // What a save of file to path holds: each register line "saved", each commented register "in a
 // comment" with its reason, in file order.
@@ -50,7 +51,13 @@ struct ProfileCheck {
 };
 ProfileCheck CheckProfile(const QByteArray &file, bool allowMotion);
 
-// Writes an accepted profile in its plan's order with one confirmed exchange each, stopping at
-// the first that fails: the rows written, the one that failed and those after it not written,
-// then the registers the file holds only in comments, skipped. failed tells whether one failed.
-ProfileReport WriteProfile(BoardLink &link, const ProfileCheck &check, const QString &path, bool &failed);
+// Writes an accepted profile in its plan's order with one confirmed write each, stopping at the
+// first that fails: the rows written; the one that failed, "not written" where the board refused
+// it or the port would not send it, "not confirmed" where its reply was lost or in doubt (the
+// chip most likely carried it out); those after it not written; then the registers the file
+// holds only in comments, skipped.
+struct ProfileWrite {
+    ProfileReport report;
+    bool failed = false;
+};
+LinkTask<ProfileWrite> WriteProfile(BoardLink &link, ProfileCheck check, QString path);

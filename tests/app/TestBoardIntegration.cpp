@@ -33,241 +33,6 @@
 #include <QTest>
 #include <QTimer>
 
-void TestBoardIntegration::pollAndSendOverPseudoTerminal_data()
-{
-    AddBoardKinds();
-}
-
-void TestBoardIntegration::pollAndSendOverPseudoTerminal()
-{
-    QFETCH(bool, unfilled);
-    BoardRig rig;
-    QVERIFY2(rig.start(unfilled), qPrintable(rig.board.errorString()));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
-
-    rig.board.withModel([](BoardModel &model) { model.setReg(0x01, uint32_t(-250)); });
-    QTRY_COMPARE_WITH_TIMEOUT(rig.form->findChild<QLabel *>("StaticXActual")->text(), QStringLiteral("-250"), 5000);
-
-    auto *page = rig.form->RegisterPages[PageRampGen];
-    page->findChild<QGroupBox *>("RGRampRegisters")->findChildren<QRadioButton *>().at(2)->click();
-    rig.form->findChild<IntSpinEdit *>("EditVMax")->setValue(1000);
-    QCOMPARE(rig.form->pendingTelegram().telegram(), (SpiTelegram{0x83, 0x00, 0x00, 0x03, 0xE8}));
-    QTest::mouseClick(rig.form->BtnSend, Qt::LeftButton);
-    QCOMPARE(rig.form->findChild<QLabel *>("StaticVMax")->text(), QStringLiteral("1000"));
-    uint32_t vmax = 0;
-    rig.board.withModel([&vmax](BoardModel &model) { vmax = model.reg(0x03); });
-    QCOMPARE(vmax, 1000u);
-    QVERIFY(rig.form->TimerActions->isActive());
-}
-
-void TestBoardIntegration::droppedReplyRecovers_data()
-{
-    AddBoardKinds();
-}
-
-void TestBoardIntegration::droppedReplyRecovers()
-{
-    QFETCH(bool, unfilled);
-    BoardRig rig;
-    QVERIFY(rig.start(unfilled));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
-    rig.board.dropNext(1);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("Communication error!"), 5000);
-    // The next pass reads the version again.
-    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
-}
-
-void TestBoardIntegration::hangUpClosesPortOnce()
-{
-    BoardRig rig;
-    QVERIFY(rig.start());
-    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
-    QSignalSpy lost(&rig.port, &BytePort::deviceLost);
-    rig.board.hangUp();
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.port.isOpen(), 5000);
-    QCOMPARE(rig.connection(), QStringLiteral("Communication error!"));
-    QVERIFY(rig.form->BtnOpen->isEnabled());
-    QVERIFY(!rig.form->TimerActions->isActive());
-    QTest::qWait(200); // no further reports once the port is closed
-    QCOMPARE(lost.count(), 1);
-}
-
-void TestBoardIntegration::ramWriteThenRead_data()
-{
-    AddBoardKinds();
-}
-
-void TestBoardIntegration::ramWriteThenRead()
-{
-    QFETCH(bool, unfilled);
-    BoardRig rig;
-    QVERIFY(rig.start(unfilled));
-    RamPage *page = rig.form->TabRAMPage;
-    QStringList cells;
-    for (int entry = 0; entry < RamEntries; ++entry)
-        cells << HexText(uint32_t((entry * 13 + 7) % 4096), 3);
-    page->setCellTexts(cells);
-    QTest::mouseClick(page->BtnRAMWrite, Qt::LeftButton);
-    QCOMPARE(page->ProgressBarRAM->value(), RamEntries - 1);
-    uint16_t written = 0;
-    rig.board.withModel([&written](BoardModel &model) { written = model.ram(1234); });
-    QCOMPARE(written, uint16_t((1234 * 13 + 7) % 4096));
-
-    page->setCellTexts(QStringList(RamEntries, QString()));
-    QTest::mouseClick(page->BtnRAMRead, Qt::LeftButton);
-    QCOMPARE(page->cellTexts(), cells);
-    QVERIFY(rig.form->TimerActions->isActive());
-    QVERIFY(rig.form->link().LinkReady());
-    QVERIFY(!rig.form->link().CaptureReply());
-}
-
-void TestBoardIntegration::droppedReplyStopsRamRead_data()
-{
-    AddBoardKinds();
-}
-
-void TestBoardIntegration::droppedReplyStopsRamRead()
-{
-    QFETCH(bool, unfilled);
-    BoardRig rig;
-    QVERIFY(rig.start(unfilled));
-    RamPage *page = rig.form->TabRAMPage;
-    rig.board.withModel([](BoardModel &model) {
-        for (int entry = 0; entry < RamEntries; ++entry)
-            model.setRam(entry, uint16_t(0x100 + entry % 0x100));
-    });
-    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
-    rig.form->TimerActions->stop(); // so that the frames counted below are the read's
-    QTest::qWait(20);
-    const uint64_t before = rig.board.framesServed();
-    QString message;
-    const auto watch = onNextModal([&message](QWidget *modal) {
-        message = qobject_cast<TMessageForm *>(modal)->Message->text();
-        qobject_cast<QDialog *>(modal)->done(1);
-    });
-    // Replies to requests 0..600 come, the next one is lost: the read has handed over one or two
-    // blocks of 256 entries, each certain, and nothing of the block it was in.
-    QTimer trigger;
-    QObject::connect(&trigger, &QTimer::timeout, [&] {
-        if (rig.board.framesServed() - before >= 601) {
-            rig.board.dropNext(1);
-            trigger.stop();
-        }
-    });
-    trigger.start(0);
-    QElapsedTimer clock;
-    clock.start();
-    QTest::mouseClick(page->BtnRAMRead, Qt::LeftButton);
-    QVERIFY(clock.elapsed() < 8000); // one lost reply ends the read, it does not go on for hours
-    QCOMPARE(message, QStringLiteral("Communication error!"));
-    QCOMPARE(rig.connection(), QStringLiteral("Communication error!"));
-    const QStringList cells = page->cellTexts();
-    int filled = 0;
-    for (int entry = 0; entry < RamEntries; ++entry) {
-        if (cells[entry].isEmpty())
-            continue;
-        QCOMPARE(cells[entry], HexText(uint32_t(0x100 + entry % 0x100), 3)); // no cell holds a made-up value
-        ++filled;
-    }
-    QCOMPARE(filled, unfilled ? 256 : 512);
-    QVERIFY(rig.form->TimerActions->isActive());
-}
-
-void TestBoardIntegration::lateReplyIsNotShownForAnotherRegister_data()
-{
-    AddBoardKinds();
-}
-
-void TestBoardIntegration::lateReplyIsNotShownForAnotherRegister()
-{
-    QFETCH(bool, unfilled);
-    BoardRig rig;
-    // Every polled register holds a value of its own, and nothing moves.
-    rig.board.withModel([](BoardModel &model) {
-        for (uint8_t address : {Reg::MODE, Reg::X_ACTUAL, Reg::X_ENC, Reg::ENC_LATCH, Reg::X_LATCH, Reg::VENC_US_POS,
-                                Reg::PID_V_ACTUAL, Reg::MICROSTEP_ADDR, Reg::SWITCH_MODE, Reg::SEQ_MODE,
-                                Reg::DRIVER_STATUS_FLAGS, Reg::INTERRUPT_FLAG})
-            model.setReg(address, 0x100 + address);
-        model.setReg(Reg::X_TARGET, 0x100 + Reg::X_ACTUAL);
-    });
-    QVERIFY(rig.start(unfilled));
-    QList<QString> wrong;
-    QObject::connect(&rig.form->poll(), &StatusPoll::entryRead, [&](int index, uint32_t word) {
-        const uint8_t address = rig.form->poll().entry(index).Address;
-        uint32_t expected = 0;
-        rig.board.withModel([&](BoardModel &model) { expected = model.reg(address); });
-        if (word != expected)
-            wrong << QStringLiteral("%1: %2").arg(address, 2, 16).arg(word, 8, 16);
-    });
-    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
-    // The reply comes after the watchdog gave up and the same register was asked again; the
-    // reply to that second request then comes while the next register is asked for.
-    rig.board.delayNext(1, 1100);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("Communication error!"), 5000);
-    rig.board.duplicateNext(5, 2);
-    rig.board.wrongAddressNext(2);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
-    QTest::qWait(300);
-    QCOMPARE(wrong, QList<QString>());
-}
-
-void TestBoardIntegration::doubledRamReplyShiftsNoCell_data()
-{
-    AddBoardKinds();
-}
-
-void TestBoardIntegration::doubledRamReplyShiftsNoCell()
-{
-    QFETCH(bool, unfilled);
-    BoardRig rig;
-    QVERIFY(rig.start(unfilled));
-    RamPage *page = rig.form->TabRAMPage;
-    rig.board.withModel([](BoardModel &model) {
-        for (int entry = 0; entry < RamEntries; ++entry)
-            model.setRam(entry, uint16_t((entry * 7 + 3) % 4096));
-    });
-    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
-    const uint64_t before = rig.board.framesServed();
-    // Two replies come twice, the second time a little later, when the next request may have
-    // gone out; paced like the real line, so that the doubled reply arrives on its own.
-    QTimer trigger;
-    QObject::connect(&trigger, &QTimer::timeout, [&] {
-        const uint64_t served = rig.board.framesServed() - before;
-        if (served >= 150 && !rig.board.isPaced()) {
-            rig.board.setPaced(true);
-            rig.board.duplicateNext(2, 1);
-        } else if (served >= 170) {
-            rig.board.setPaced(false);
-            trigger.stop();
-        }
-    });
-    trigger.start(0);
-    QTest::mouseClick(page->BtnRAMRead, Qt::LeftButton);
-    QCOMPARE(page->ProgressBarRAM->value(), RamEntries - 1);
-    const QStringList cells = page->cellTexts();
-    for (int entry = 0; entry < RamEntries; ++entry)
-        QCOMPARE(cells[entry], HexText(uint32_t((entry * 7 + 3) % 4096), 3));
-}
-
-void TestBoardIntegration::closeEndsAWaitOnTheRealPort()
-{
-    BoardRig rig;
-    QVERIFY(rig.start());
-    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
-    rig.board.stop(); // the board falls silent: the send waits on the port for its reply
-    QString message;
-    const auto watch = onNextModal([&message](QWidget *modal) {
-        message = qobject_cast<TMessageForm *>(modal)->Message->text();
-        qobject_cast<QDialog *>(modal)->done(1);
-    });
-    QTimer::singleShot(100, [&] { QTest::mouseClick(rig.form->BtnClose, Qt::LeftButton); });
-    QTest::mouseClick(rig.form->BtnSend, Qt::LeftButton);
-    // Ended by the click, not by the time limit, which would have reported the error.
-    QCOMPARE(message, QString());
-    QVERIFY(!rig.port.isOpen());
-    QVERIFY(!rig.form->link().operationRunning());
-}
-
 namespace {
 
 // Closes every modal window that comes up while it lives, noting what each said.
@@ -332,7 +97,7 @@ void checkRamPageFree(TFormEval836Main &form)
     QVERIFY(page->BtnRAMSave->isEnabled());
     QVERIFY(page->BtnRAMCalculate->isEnabled());
     QCOMPARE(page->StringGridRAM->editTriggers(), QAbstractItemView::AllEditTriggers);
-    QVERIFY(!form.link().operationRunning());
+    QVERIFY(!form.board().jobRunning());
     TFormEval836Calculate *calc = form.calculator();
     calc->EditExpression->setText(QStringLiteral("x/4"));
     calc->BtnCalculateExpression->click();
@@ -341,6 +106,229 @@ void checkRamPageFree(TFormEval836Main &form)
 }
 
 } // namespace
+
+void TestBoardIntegration::pollAndSendOverPseudoTerminal_data()
+{
+    AddBoardKinds();
+}
+
+void TestBoardIntegration::pollAndSendOverPseudoTerminal()
+{
+    QFETCH(bool, unfilled);
+    BoardRig rig;
+    QVERIFY2(rig.start(unfilled), qPrintable(rig.board.errorString()));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
+
+    rig.board.withModel([](BoardModel &model) { model.setReg(0x01, uint32_t(-250)); });
+    QTRY_COMPARE_WITH_TIMEOUT(rig.form->findChild<QLabel *>("StaticXActual")->text(), QStringLiteral("-250"), 5000);
+
+    auto *page = rig.form->RegisterPages[PageRampGen];
+    page->findChild<QGroupBox *>("RGRampRegisters")->findChildren<QRadioButton *>().at(2)->click();
+    rig.form->findChild<IntSpinEdit *>("EditVMax")->setValue(1000);
+    QCOMPARE(rig.form->pendingTelegram().telegram(), (SpiTelegram{0x83, 0x00, 0x00, 0x03, 0xE8}));
+    QTest::mouseClick(rig.form->BtnSend, Qt::LeftButton);
+    QVERIFY(rig.jobEnds());
+    QCOMPARE(rig.form->findChild<QLabel *>("StaticVMax")->text(), QStringLiteral("1000"));
+    uint32_t vmax = 0;
+    rig.board.withModel([&vmax](BoardModel &model) { vmax = model.reg(0x03); });
+    QCOMPARE(vmax, 1000u);
+    QVERIFY(rig.form->TimerActions->isActive());
+}
+
+void TestBoardIntegration::droppedReplyRecovers_data()
+{
+    AddBoardKinds();
+}
+
+void TestBoardIntegration::droppedReplyRecovers()
+{
+    QFETCH(bool, unfilled);
+    BoardRig rig;
+    QVERIFY(rig.start(unfilled));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
+    rig.board.dropNext(1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("Communication error!"), 5000);
+    // The next pass reads the version again.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
+}
+
+void TestBoardIntegration::hangUpClosesPortOnce()
+{
+    BoardRig rig;
+    QVERIFY(rig.start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
+    QSignalSpy lost(&rig.port, &BytePort::deviceLost);
+    rig.board.hangUp();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.port.isOpen(), 5000);
+    QCOMPARE(rig.connection(), QStringLiteral("Communication error!"));
+    QVERIFY(rig.form->BtnOpen->isEnabled());
+    QVERIFY(!rig.form->TimerActions->isActive());
+    QTest::qWait(200); // no further reports once the port is closed
+    QCOMPARE(lost.count(), 1);
+}
+
+void TestBoardIntegration::ramWriteThenRead_data()
+{
+    AddBoardKinds();
+}
+
+void TestBoardIntegration::ramWriteThenRead()
+{
+    QFETCH(bool, unfilled);
+    BoardRig rig;
+    QVERIFY(rig.start(unfilled));
+    RamPage *page = rig.form->TabRAMPage;
+    QStringList cells;
+    for (int entry = 0; entry < RamEntries; ++entry)
+        cells << HexText(uint32_t((entry * 13 + 7) % 4096), 3);
+    page->setCellTexts(cells);
+    QTest::mouseClick(page->BtnRAMWrite, Qt::LeftButton);
+    QVERIFY(rig.jobEnds());
+    QCOMPARE(page->ProgressBarRAM->value(), RamEntries - 1);
+    uint16_t written = 0;
+    rig.board.withModel([&written](BoardModel &model) { written = model.ram(1234); });
+    QCOMPARE(written, uint16_t((1234 * 13 + 7) % 4096));
+
+    page->setCellTexts(QStringList(RamEntries, QString()));
+    QTest::mouseClick(page->BtnRAMRead, Qt::LeftButton);
+    QVERIFY(rig.jobEnds());
+    QCOMPARE(page->cellTexts(), cells);
+    QVERIFY(rig.form->TimerActions->isActive());
+}
+
+void TestBoardIntegration::droppedReplyIsAskedAgain_data()
+{
+    AddBoardKinds();
+}
+
+void TestBoardIntegration::droppedReplyIsAskedAgain()
+{
+    QFETCH(bool, unfilled);
+    BoardRig rig;
+    QVERIFY(rig.start(unfilled));
+    RamPage *page = rig.form->TabRAMPage;
+    rig.board.withModel([](BoardModel &model) {
+        for (int entry = 0; entry < RamEntries; ++entry)
+            model.setRam(entry, uint16_t(0x100 + entry % 0x100));
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
+    const ModalLog log;
+    // Replies to requests 0..600 come, the next one is lost: the read takes its entries again,
+    // well before a second has passed, and ends with every entry.
+    const AfterFrames lose(rig.board, 601, [&] { rig.board.dropNext(1); });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(page->BtnRAMRead, Qt::LeftButton);
+    QVERIFY(rig.jobEnds());
+    QVERIFY(lose.done);
+    QCOMPARE(log.shown, QStringList());
+    const QStringList cells = page->cellTexts();
+    for (int entry = 0; entry < RamEntries; ++entry)
+        QCOMPARE(cells[entry], HexText(uint32_t(0x100 + entry % 0x100), 3));
+    QCOMPARE(rig.connection(), QStringLiteral("KRV836 V1.05"));
+    QVERIFY(rig.form->TimerActions->isActive());
+}
+
+void TestBoardIntegration::lateReplyIsNotShownForAnotherRegister_data()
+{
+    AddBoardKinds();
+}
+
+void TestBoardIntegration::lateReplyIsNotShownForAnotherRegister()
+{
+    QFETCH(bool, unfilled);
+    BoardRig rig;
+    // Every polled register holds a value of its own, and nothing moves.
+    rig.board.withModel([](BoardModel &model) {
+        for (uint8_t address : {Reg::MODE, Reg::X_ACTUAL, Reg::X_ENC, Reg::ENC_LATCH, Reg::X_LATCH, Reg::VENC_US_POS,
+                                Reg::PID_V_ACTUAL, Reg::MICROSTEP_ADDR, Reg::SWITCH_MODE, Reg::SEQ_MODE,
+                                Reg::DRIVER_STATUS_FLAGS, Reg::INTERRUPT_FLAG})
+            model.setReg(address, 0x100 + address);
+        model.setReg(Reg::X_TARGET, 0x100 + Reg::X_ACTUAL);
+    });
+    QVERIFY(rig.start(unfilled));
+    QList<QString> wrong;
+    QObject::connect(&rig.form->poll(), &StatusPoll::entryRead, [&](int index, uint32_t word) {
+        const uint8_t address = rig.form->poll().entry(index).Address;
+        uint32_t expected = 0;
+        rig.board.withModel([&](BoardModel &model) { expected = model.reg(address); });
+        if (word != expected)
+            wrong << QStringLiteral("%1: %2").arg(address, 2, 16).arg(word, 8, 16);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
+    // The reply comes after the watchdog gave up and the same register was asked again; the
+    // reply to that second request then comes while the next register is asked for.
+    rig.board.delayNext(1, 1100);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("Communication error!"), 5000);
+    rig.board.duplicateNext(5, 2);
+    rig.board.wrongAddressNext(2);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
+    QTest::qWait(300);
+    QCOMPARE(wrong.join(QStringLiteral("; ")), QString());
+}
+
+void TestBoardIntegration::doubledRamReplyShiftsNoCell_data()
+{
+    AddBoardKinds();
+}
+
+void TestBoardIntegration::doubledRamReplyShiftsNoCell()
+{
+    QFETCH(bool, unfilled);
+    BoardRig rig;
+    QVERIFY(rig.start(unfilled));
+    RamPage *page = rig.form->TabRAMPage;
+    rig.board.withModel([](BoardModel &model) {
+        for (int entry = 0; entry < RamEntries; ++entry)
+            model.setRam(entry, uint16_t((entry * 7 + 3) % 4096));
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
+    const uint64_t before = rig.board.framesServed();
+    // Two replies come twice, the second time a little later, when the next request may have
+    // gone out; paced like the real line, so that the doubled reply arrives on its own.
+    QTimer trigger;
+    QObject::connect(&trigger, &QTimer::timeout, [&] {
+        const uint64_t served = rig.board.framesServed() - before;
+        if (served >= 150 && !rig.board.isPaced()) {
+            rig.board.setPaced(true);
+            rig.board.duplicateNext(2, 1);
+        } else if (served >= 170) {
+            rig.board.setPaced(false);
+            trigger.stop();
+        }
+    });
+    trigger.start(0);
+    QTest::mouseClick(page->BtnRAMRead, Qt::LeftButton);
+    QVERIFY(rig.jobEnds());
+    QCOMPARE(page->ProgressBarRAM->value(), RamEntries - 1);
+    const QStringList cells = page->cellTexts();
+    for (int entry = 0; entry < RamEntries; ++entry)
+        QCOMPARE(cells[entry], HexText(uint32_t((entry * 7 + 3) % 4096), 3));
+}
+
+void TestBoardIntegration::closeEndsAWaitOnTheRealPort()
+{
+    BoardRig rig;
+    QVERIFY(rig.start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), QStringLiteral("KRV836 V1.05"), 5000);
+    rig.board.stop(); // the board falls silent: the send waits on the port for its reply
+    QString message;
+    const auto watch = onNextModal([&message](QWidget *modal) {
+        message = qobject_cast<TMessageForm *>(modal)->Message->text();
+        qobject_cast<QDialog *>(modal)->done(1);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(rig.form->BtnSend, Qt::LeftButton);
+    QTest::qWait(100);
+    QTest::mouseClick(rig.form->BtnClose, Qt::LeftButton);
+    QVERIFY(rig.jobEnds());
+    // Ended by the click, not by the time limit, which would have reported the error.
+    QVERIFY(clock.elapsed() < 900);
+    QCOMPARE(message, QString());
+    QVERIFY(!rig.port.isOpen());
+}
+
 
 void TestBoardIntegration::inputDuringTransferChangesNoTable_data()
 {
@@ -393,6 +381,7 @@ void TestBoardIntegration::inputDuringTransferChangesNoTable()
     });
     const ModalLog log;
     QTest::mouseClick(write ? page->BtnRAMWrite : page->BtnRAMRead, Qt::LeftButton);
+    QVERIFY(rig.jobEnds());
     QVERIFY(during.done);
     QCOMPARE(page->ProgressBarRAM->value(), RamEntries - 1);
     QCOMPARE(log.shown, shown);
@@ -413,7 +402,7 @@ void TestBoardIntegration::everyEndingFreesTheRamPage_data()
     QTest::addColumn<QStringList>("shown");
     const QStringList error{QStringLiteral("Communication error!")};
     QTest::newRow("complete") << "complete" << QStringList();
-    QTest::newRow("a reply lost") << "lost reply" << error;
+    QTest::newRow("a reply lost, asked again") << "lost reply" << QStringList();
     QTest::newRow("the board lost") << "lost board" << error;
     QTest::newRow("the port closed") << "Close" << QStringList();
     QTest::newRow("the window closed") << "window" << QStringList();
@@ -445,8 +434,42 @@ void TestBoardIntegration::everyEndingFreesTheRamPage()
     });
     const ModalLog log;
     QTest::mouseClick(page->BtnRAMRead, Qt::LeftButton);
+    QVERIFY(rig.jobEnds());
     QVERIFY(during.done);
     QVERIFY(busyDuring);
     QCOMPARE(log.shown, shown);
     checkRamPageFree(*rig.form);
+}
+
+void TestBoardIntegration::transferGoesOnBehindAMessage()
+{
+    BoardRig rig;
+    QVERIFY(rig.start());
+    RamPage *page = rig.form->TabRAMPage;
+    rig.form->PageControl->setCurrentIndex(PageRAM);
+    QTest::mouseClick(page->BtnRAMCalculate, Qt::LeftButton);
+    TFormEval836Calculate *calc = rig.form->calculator();
+    calc->EditExpression->setText(QStringLiteral("100"));
+    // The calculator's table is refused with a message while the read runs; the message stays
+    // open for half a second, and the read goes on meanwhile.
+    uint64_t servedWhileOpen = 0;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!modal || !modal->isVisible())
+            return;
+        watch.stop();
+        const uint64_t opened = rig.board.framesServed();
+        QTimer::singleShot(500, modal, [&, modal, opened] {
+            servedWhileOpen = rig.board.framesServed() - opened;
+            modal->done(0);
+        });
+    });
+    watch.start();
+    const AfterFrames during(rig.board, 200, [&] { QTest::mouseClick(calc->BtnCalculateExpression, Qt::LeftButton); });
+    QTest::mouseClick(page->BtnRAMRead, Qt::LeftButton);
+    QVERIFY(rig.jobEnds());
+    QVERIFY(during.done);
+    QVERIFY2(servedWhileOpen > 100, qPrintable(QString::number(servedWhileOpen)));
 }

@@ -20,13 +20,13 @@
 
 namespace {
 
-const QString Board = QStringLiteral("ttyUSB0 KRV836 Eval-836");
+const QString BoardItem = QStringLiteral("ttyUSB0 KRV836 Eval-836");
 const QString Other = QStringLiteral("ttyUSB1 USB Serial");
 
 // A window whose port list is whatever the test says it is at each reading.
 struct ListRig {
     FakePort port;
-    std::shared_ptr<QStringList> devices = std::make_shared<QStringList>(QStringList{QStringLiteral("ttyS0"), Board, Other});
+    std::shared_ptr<QStringList> devices = std::make_shared<QStringList>(QStringList{QStringLiteral("ttyS0"), BoardItem, Other});
     TFormEval836Main form{&port, nullptr, [list = devices] { return *list; }};
 
     ListRig()
@@ -42,22 +42,22 @@ void TestDesktopBehaviour::portListFollowsDevices()
 {
     ListRig rig;
     rig.form.CbComPort->setCurrentIndex(2);
-    *rig.devices = {QStringLiteral("ttyACM0"), Board, Other};
+    *rig.devices = {QStringLiteral("ttyACM0"), BoardItem, Other};
     rig.form.refreshPorts();
     QCOMPARE(rig.form.CbComPort->count(), 3);
     QCOMPARE(rig.form.CbComPort->currentText(), Other); // kept where it still is
-    *rig.devices = {QStringLiteral("ttyACM0"), Board};
+    *rig.devices = {QStringLiteral("ttyACM0"), BoardItem};
     rig.form.refreshPorts();
-    QCOMPARE(rig.form.CbComPort->currentText(), Board); // gone: the board is preselected
+    QCOMPARE(rig.form.CbComPort->currentText(), BoardItem); // gone: the board is preselected
 
     // A device node coming or going in the watched folder reads the list again.
     QTemporaryDir dev;
     rig.form.watchDevices(dev.path());
-    *rig.devices = {Board, Other, QStringLiteral("ttyUSB2 USB Serial")};
+    *rig.devices = {BoardItem, Other, QStringLiteral("ttyUSB2 USB Serial")};
     QFile node(dev.filePath(QStringLiteral("ttyUSB2")));
     QVERIFY(node.open(QIODevice::WriteOnly));
     QTRY_COMPARE_WITH_TIMEOUT(rig.form.CbComPort->count(), 3, 5000);
-    QCOMPARE(rig.form.CbComPort->currentText(), Board);
+    QCOMPARE(rig.form.CbComPort->currentText(), BoardItem);
 
     // While the port is open the list stays as it is.
     QTest::mouseClick(rig.form.BtnOpen, Qt::LeftButton);
@@ -75,7 +75,7 @@ void TestDesktopBehaviour::lostBoardIsOfferedBack()
         emit rig.port.deviceLost();
         *rig.devices = {QStringLiteral("ttyS0"), Other};
         rig.form.refreshPorts();
-        *rig.devices = {QStringLiteral("ttyS0"), Board, Other};
+        *rig.devices = {QStringLiteral("ttyS0"), BoardItem, Other};
         rig.form.refreshPorts();
     };
 

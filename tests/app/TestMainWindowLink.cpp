@@ -1,10 +1,12 @@
 #include "FakeClock.h"
 #include "FakePort.h"
+#include "JobEnd.h"
 #include "ModalHelper.h"
 #include "Tests.h"
 #include "WindowDriver.h"
 
 #include "app/Eval836Main.h"
+#include "board/Board.h"
 #include "ram/ui/RamPage.h"
 #include "link/BoardLink.h"
 #include "registers/ui/RegisterPage.h"
@@ -78,8 +80,10 @@ struct Rig {
 
     void select(int page, int position) { clickRegister(form, page, position); }
 
-    // Clicks Send and returns the message a dialog showed, if any (the dialog is closed).
-    QString send()
+    // Clicks Send, waits until its exchange is over and returns the message a dialog showed, if
+    // any (the dialog is closed).
+    QString send() { return clickAndWait(form.BtnSend); }
+    QString clickAndWait(QPushButton *button, const std::function<void()> &meanwhile = {})
     {
         QString message;
         const auto watch = onNextModal([&message](QWidget *modal) {
@@ -87,7 +91,11 @@ struct Rig {
                 message = form->Message->text();
             qobject_cast<QDialog *>(modal)->done(1);
         });
-        QTest::mouseClick(form.BtnSend, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (meanwhile)
+            meanwhile();
+        if (!JobEnds(form.board(), 20000))
+            qWarning("the exchange did not end");
         return message;
     }
 
@@ -335,9 +343,11 @@ void TestMainWindowLink::sendFailureReports()
     QCOMPARE(rig.send(), QStringLiteral("Communication error!"));
     QCOMPARE(rig.form.StaticConnection->text(), QStringLiteral("Communication error!"));
     QCOMPARE(rig.text("StaticVMax"), QStringLiteral("0"));
-    QVERIFY(rig.form.link().LinkReady());
-    QVERIFY(!rig.form.link().CaptureReply());
+    // The link is free again: the poll's next request goes out.
     QVERIFY(rig.form.TimerActions->isActive());
+    const qsizetype frames = rig.board.frames.size();
+    QTRY_VERIFY(rig.board.frames.size() > frames);
+    QCOMPARE(uint8_t(rig.board.frames.last()[3]) & 0x80, 0);
 }
 
 void TestMainWindowLink::secondExchangeCannotStartWhileOneWaits()
@@ -349,19 +359,24 @@ void TestMainWindowLink::secondExchangeCannotStartWhileOneWaits()
     rig.board.answering = false;
     int framesDuringWait = -1;
     QList<bool> enabledDuringWait;
-    QTimer::singleShot(20, [&] {
+    const QString message = rig.clickAndWait(rig.form.BtnSend, [&] {
         const int before = int(rig.board.frames.size());
         clickTab(rig.form, PageEncoder); // a page change does not make Send clickable again
         for (const char *name : {"BtnSend", "BtnRAMRead", "BtnRAMWrite"})
             enabledDuringWait << rig.find(name)->isEnabled();
         rig.form.BtnSendClick();
+        rig.form.BtnRAMReadClick();
         framesDuringWait = int(rig.board.frames.size()) - before;
         clock.t += 5000; // let the first send give up
     });
-    rig.send();
+    QCOMPARE(message, QStringLiteral("Communication error!"));
     QCOMPARE(enabledDuringWait, QList<bool>({false, false, false}));
     QCOMPARE(framesDuringWait, 0);
-    QCOMPARE(rig.board.frames.size(), 1);
+    // The one write, and neither a second nor a RAM read (the poll reads again afterwards).
+    const auto written = std::count_if(rig.board.frames.begin(), rig.board.frames.end(), [](const QByteArray &frame) {
+        return (uint8_t(frame[3]) & 0x80) || uint8_t(frame[3]) == 0x60 || uint8_t(frame[3]) == 0x7F;
+    });
+    QCOMPARE(written, 1);
     for (const char *name : {"BtnSend", "BtnRAMRead", "BtnRAMWrite"})
         QVERIFY2(rig.find(name)->isEnabled(), name);
 }
@@ -389,11 +404,8 @@ void TestMainWindowLink::transferEndsWithTheDeviceOrTheWindow()
 {
     QFETCH(bool, closeWindow);
     QFETCH(QString, message);
-    // A silent board and a clock that runs fast: a read that is not ended waits out each
-    // exchange and fails on its own.
-    FakeClock clock;
-    clock.stepPerRead = 50;
-    Rig rig({QStringLiteral("ttyS0")}, &clock);
+    // A silent board: the read waits for its first reply when the device goes or the window closes.
+    Rig rig({QStringLiteral("ttyS0")});
     rig.open();
     rig.board.answering = false;
     QTimer::singleShot(20, [&] {
@@ -410,9 +422,9 @@ void TestMainWindowLink::transferEndsWithTheDeviceOrTheWindow()
     });
     rig.form.PageControl->setCurrentIndex(PageRAM);
     QTest::mouseClick(rig.form.TabRAMPage->BtnRAMRead, Qt::LeftButton);
+    QVERIFY(JobEnds(rig.form.board()));
     QCOMPARE(shown, message);
     QVERIFY(!rig.port.opened);
-    QVERIFY(!rig.form.link().operationRunning());
     QCOMPARE(rig.form.isVisible(), !closeWindow);
 }
 
@@ -423,11 +435,10 @@ void TestMainWindowLink::closeDuringSendEndsIt()
     rig.open();
     rig.form.TimerActions->stop();
     rig.board.answering = false;
-    QTimer::singleShot(20, [&] { QTest::mouseClick(rig.form.BtnClose, Qt::LeftButton); });
-    QCOMPARE(rig.send(), QString()); // no error dialog for a port the user closed
+    const QString message =
+        rig.clickAndWait(rig.form.BtnSend, [&] { QTest::mouseClick(rig.form.BtnClose, Qt::LeftButton); });
+    QCOMPARE(message, QString()); // no error dialog for a port the user closed
     checkState(rig, false);
-    QVERIFY(!rig.form.link().CaptureReply());
-    QVERIFY(!rig.form.link().operationRunning());
     QCOMPARE(clock.t, 0u); // no one-second wait ran
 }
 
@@ -453,14 +464,14 @@ void TestMainWindowLink::currentCtrlShowsWhatWasSent()
     rig.find<QCheckBox>("CheckCurrentCtrlOpMD")->setChecked(true);
     // The user changes the editors while the send waits; the reply comes after that.
     rig.board.answering = false;
-    QTimer::singleShot(20, [&] {
+    const QString message = rig.clickAndWait(rig.form.BtnSend, [&] {
         rig.find<IntSpinEdit>("EditCurrentCtrlOp")->setValue(5);
         rig.find<IntSpinEdit>("EditCurrentCtrlStdby")->setValue(7);
         rig.find<QCheckBox>("CheckCurrentCtrlOpMD")->setChecked(false);
         rig.find<QCheckBox>("CheckCurrentCtrlStdbyMD")->setChecked(true);
         rig.port.arrive(replyTo(rig.lastFrame(), 0));
     });
-    QCOMPARE(rig.send(), QString());
+    QCOMPARE(message, QString());
     QCOMPARE(rig.lastFrame().toHex(' '), QByteArray("01 40 00 d5 00 00 03 8a a3"));
     QCOMPARE(rig.text("StaticCurrentCtrlOp"), QStringLiteral("10"));
     QCOMPARE(rig.text("StaticCurrentCtrlStdby"), QStringLiteral("3"));

@@ -1,6 +1,8 @@
 #include "Tests.h"
 
 #include "BoardRig.h"
+#include "ModalHelper.h"
+#include "widgets/KRVLMsgBox.h"
 #include "registers/MotionRegisters.h"
 #include "registers/RegisterFile.h"
 #include "tools/ui/ProfileWindow.h"
@@ -8,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -61,6 +64,7 @@ void TestProfileWindow::saveReadsTheBoardIntoAProfile()
     const QString path = dir.filePath(QStringLiteral("bench.reg"));
 
     profile->saveTo(path);
+    QVERIFY(rig.jobEnds());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray saved = file.readAll();
@@ -105,6 +109,7 @@ void TestProfileWindow::loadRefusesMotionUnlessAllowed()
     QVERIFY(profile);
     profile->CheckAllowMotion->setChecked(allowMotion);
     profile->loadFrom(path);
+    QVERIFY(rig.jobEnds());
     const QStringList names = column(profile->ProfileTable, ProfileWindow::ColumnRegister);
     const QStringList results = column(profile->ProfileTable, ProfileWindow::ColumnResult);
     if (!allowMotion) {
@@ -129,6 +134,38 @@ void TestProfileWindow::loadRefusesMotionUnlessAllowed()
     QCOMPARE(modelReg(rig.board, Reg::V_MAX), 4321u);
     QCOMPARE(modelReg(rig.board, Reg::X_TARGET), 10u);
     QTRY_COMPARE_WITH_TIMEOUT(modelReg(rig.board, Reg::X_ACTUAL), 10u, 5000);
+}
+
+// A write whose reply is lost most likely reached the chip: it is "not confirmed", not "not
+// written", and the lines after it are not written.
+void TestProfileWindow::lostReplyIsNotConfirmed()
+{
+    BoardRig rig;
+    QVERIFY2(rig.start(), qPrintable(rig.board.errorString()));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("two.reg"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("V_MAX = 4321\nA_MAX = 10\n");
+    file.close();
+    ProfileWindow *profile = openProfile(rig);
+    QVERIFY(profile);
+    rig.form->TimerActions->stop();
+    QTRY_VERIFY(rig.form->link().LinkReady()); // no poll request in flight: the next frame is the load's
+    rig.board.dropNext(1);
+    QString reported;
+    const auto watch = onNextModal([&reported](QWidget *modal) { // the failed load's report
+        if (auto *box = qobject_cast<TMessageForm *>(modal))
+            reported = box->Message->text();
+        qobject_cast<QDialog *>(modal)->done(1);
+    });
+    profile->loadFrom(path);
+    QVERIFY(rig.jobEnds());
+    QCOMPARE(column(profile->ProfileTable, ProfileWindow::ColumnResult),
+             (QStringList{QStringLiteral("not confirmed: no reply within 1000 ms"), QStringLiteral("not written")}));
+    QCOMPARE(profile->LblProfileSummary->text(),
+             QStringLiteral("Writing two.reg stopped: write of V_MAX: no reply within 1000 ms. 0 registers were written before."));
+    QCOMPARE(reported, QStringLiteral("Communication error!"));
 }
 
 // Scripts and packaging tools ask for the version where there is no display.

@@ -52,8 +52,8 @@ private slots:
     void hangUpClosesPortOnce();
     void ramWriteThenRead_data();
     void ramWriteThenRead();
-    void droppedReplyStopsRamRead_data();
-    void droppedReplyStopsRamRead();
+    void droppedReplyIsAskedAgain_data();
+    void droppedReplyIsAskedAgain();
     void lateReplyIsNotShownForAnotherRegister_data();
     void lateReplyIsNotShownForAnotherRegister();
     void doubledRamReplyShiftsNoCell_data();
@@ -63,14 +63,7 @@ private slots:
     void inputDuringTransferChangesNoTable();
     void everyEndingFreesTheRamPage_data();
     void everyEndingFreesTheRamPage();
-};
-
-// The bookkeeping of the user's exchanges with the board, on its own.
-class TestLinkOperations : public QObject {
-    Q_OBJECT
-private slots:
-    void everyEndingFreesTheLink_data();
-    void everyEndingFreesTheLink();
+    void transferGoesOnBehindAMessage();
 };
 
 class TestRamPage : public QObject {
@@ -151,4 +144,5 @@ private slots:
     void loadRefusesMotionUnlessAllowed_data();
     void loadRefusesMotionUnlessAllowed();
     void programVersionNeedsNoDisplay();
+    void lostReplyIsNotConfirmed();
 };

@@ -6,7 +6,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return runTestClasses<TestEval836Main, TestMainWindowLink, TestLinkOperations, TestBoardIntegration,
+    return runTestClasses<TestEval836Main, TestMainWindowLink, TestBoardIntegration,
                           TestRamPage, TestCalculatorWindow, TestPollDisplays, TestSerialSettings,
                           TestDesktopBehaviour, TestProfileWindow>(argc, argv);
 }

@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <csignal>
+
+Q_DECLARE_METATYPE(BoardModel::ReplyFilling)
 #include <map>
 #include <sys/stat.h>
 
@@ -249,12 +251,6 @@ void TestCtlCommands::boardFailures_data()
                                    << QByteArray("X_TARGET = 2\nV_MAX = 1\n\nA_MAX = 3\n") << 4
                                    << "FILE: line 1: write of X_TARGET: no reply within 1000 ms on DEVICE; lines 2, 4 "
                                       "were written before it";
-    QTest::newRow("RAM write") << QStringList{"ram", "write", "FILE"} << rampRamFile() << 100
-                               << "RAM write failed at exchange 99 of 8192: no reply within 1000 ms on DEVICE; entries "
-                                  "0..97 were written";
-    QTest::newRow("RAM read") << QStringList{"ram", "read", "FILE"} << QByteArray() << 50
-                              << "RAM read failed in entries 0..255 of 8192: no reply within 1000 ms on DEVICE; FILE was "
-                                 "not written";
 }
 
 void TestCtlCommands::boardFailures()
@@ -474,8 +470,11 @@ void TestCtlCommands::outputTargets_data()
     QTest::newRow("RAM read to a null device") << QStringList{"ram", "read", "<null>"} << 0 << QString() << QByteArray();
     QTest::newRow("dump to a full device") << QStringList{"dump", "<full>"} << 3 << "<full>: " + qt_error_string(ENOSPC)
                                            << QByteArray();
+    // Refused before the board is asked anything: a RAM read is not made for nobody.
     QTest::newRow("dump to a FIFO without reader") << QStringList{"dump", "<fifo>"} << 3
-                                                   << "<fifo>: No program reads from this FIFO" << QByteArray();
+                                                   << "<fifo>: No program reads from this FIFO; nothing sent" << QByteArray();
+    QTest::newRow("RAM read to a FIFO without reader") << QStringList{"ram", "read", "<fifo>"} << 3
+                                                       << "<fifo>: No program reads from this FIFO; nothing sent" << QByteArray();
 }
 
 void TestCtlCommands::outputTargets()
@@ -509,6 +508,8 @@ void TestCtlCommands::outputTargets()
     QVERIFY(process.readAllStandardOutput().startsWith(outStart));
     for (const auto &[path, kind] : kinds)
         QCOMPARE(KindOfFile(path), kind);
+    if (error.endsWith(QLatin1String("nothing sent")))
+        QCOMPARE(board.framesServed(), 0u);
 }
 
 // Ctrl+C during a RAM transfer: the exchange in flight is finished, the program says where it
@@ -853,4 +854,123 @@ void TestCtlCommands::jsonKeepsTheOrderAsked()
     for (const QRegularExpressionMatch &key : QRegularExpression(QStringLiteral("\"(\\w+)\":")).globalMatch(watch.out))
         keys << key.captured(1);
     QCOMPARE(keys, QStringList{QStringLiteral("time_ms")} + asked);
+}
+
+void TestCtlCommands::ramTransferOutlastsLostReplies_data()
+{
+    QTest::addColumn<bool>("write");
+    QTest::addColumn<int>("dropEvery");
+    QTest::newRow("read, every 50th reply lost") << false << 50;
+    QTest::newRow("write, every 100th reply lost") << true << 100;
+}
+
+void TestCtlCommands::ramTransferOutlastsLostReplies()
+{
+    QFETCH(bool, write);
+    QFETCH(int, dropEvery);
+    START_BOARD(board);
+    QTemporaryDir dir;
+    QStringList args{QStringLiteral("ram"), write ? QStringLiteral("write") : QStringLiteral("read"), QStringLiteral("FILE")};
+    const QString path = placeFile(dir, args, write ? rampRamFile() : QByteArray());
+    board.dropEvery(dropEvery);
+    const CtlResult result = runCtl(board, args);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    RamValues chip{};
+    board.withModel([&chip](BoardModel &model) {
+        for (int entry = 0; entry < RamEntries; ++entry)
+            chip[size_t(entry)] = model.ram(entry);
+    });
+    QVERIFY(ramFileValues(readAll(path)) == chip);
+    if (write)
+        QVERIFY(chip == ramFileValues(rampRamFile()));
+}
+
+void TestCtlCommands::ramTransferEndsWhenTheBoardFallsSilent()
+{
+    START_BOARD(board);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("FILE"));
+    QProcess process;
+    process.start(ctlProgram(), {QStringLiteral("--port"), board.devicePath(), QStringLiteral("ram"), QStringLiteral("read"), path});
+    QTRY_VERIFY_WITH_TIMEOUT(board.framesServed() > 1000, 20000);
+    board.stop();
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 2);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    const QRegularExpression failed(QStringLiteral("^krv836ctl: RAM read failed in entries (\\d+)\\.\\.(\\d+) of 8192: no reply "
+                                                   "within 1000 ms on %1; %2 was not written\n$")
+                                        .arg(QRegularExpression::escape(board.devicePath()), QRegularExpression::escape(path)));
+    QVERIFY2(failed.match(err).hasMatch(), qPrintable(err));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestCtlCommands::writeThatActsIsSentOnce_data()
+{
+    QTest::addColumn<BoardModel::ReplyFilling>("filling");
+    QTest::addColumn<QString>("assignment");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("writes"); // of the register, as the board received them
+    QTest::addColumn<QString>("error");
+    const QString doubt = QStringLiteral("krv836ctl: X_ACTUAL: written once; its confirmation is in doubt\n");
+    for (const auto &[name, filling] : {std::pair{"echoes nothing", BoardModel::NoEcho},
+                                        std::pair{"fills nothing", BoardModel::Unfilled}}) {
+        QTest::addRow("%s: counter, reply doubled", name) << filling << "X_ACTUAL=100" << 2 << 1 << doubt;
+        QTest::addRow("%s: holding register, written again", name) << filling << "V_MAX=100" << 0 << 2 << QString();
+    }
+}
+
+void TestCtlCommands::writeThatActsIsSentOnce()
+{
+    QFETCH(BoardModel::ReplyFilling, filling);
+    QFETCH(QString, assignment);
+    QFETCH(int, exitCode);
+    QFETCH(int, writes);
+    QFETCH(QString, error);
+    START_BOARD(board);
+    board.withModel([filling](BoardModel &model) { model.setReplyFilling(filling); });
+    // The first request of a run reads the chip version; the write's reply comes twice.
+    board.faultsAfter(1);
+    board.duplicateNext(1);
+    board.setRecording(true);
+    const CtlResult result = runCtl(board, {QStringLiteral("set"), assignment});
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(result.err, error);
+    const uint8_t address = assignment.startsWith(QLatin1String("X_ACTUAL")) ? Reg::X_ACTUAL : Reg::V_MAX;
+    int written = 0;
+    for (const PtyBoardServer::Served &served : board.takeServed())
+        written += served.request[TelegramIndex] == WriteAddressByte(address);
+    QCOMPARE(written, writes);
+    QCOMPARE(modelReg(board, address), 100u);
+}
+
+void TestCtlCommands::strayBytesThenReplyInPieces_data()
+{
+    QTest::addColumn<bool>("unfilled");
+    QTest::addColumn<QByteArray>("stray");
+    for (const auto &[name, unfilled] : {std::pair{"board that fills its replies", false},
+                                         std::pair{"board that fills nothing", true}}) {
+        QTest::addRow("%s: noise", name) << unfilled << QByteArray("\x55\x01\x40\x64\x01", 5);
+        // A line held low a while reads as zero bytes: nine of them look like a reply of a
+        // board that fills nothing, but for its first two bytes.
+        QTest::addRow("%s: zero bytes", name) << unfilled << QByteArray(12, '\0');
+    }
+}
+
+void TestCtlCommands::strayBytesThenReplyInPieces()
+{
+    QFETCH(QByteArray, stray);
+    START_BOARD_OF_KIND(board);
+    board.withModel([](BoardModel &model) {
+        model.setReg(Reg::X_TARGET, 1234);
+        model.setReg(Reg::X_ACTUAL, 1234); // standing on its target
+        model.setReg(Reg::V_MAX, 5678);
+    });
+    // After the version read and X_ACTUAL's reply: stray bytes, then V_MAX's reply in two
+    // pieces 60 ms apart.
+    board.faultsAfter(2);
+    board.strayBeforeNext(1, stray);
+    board.splitNext(1, 60);
+    const CtlResult result = runCtl(board, {QStringLiteral("get"), QStringLiteral("X_ACTUAL"), QStringLiteral("V_MAX")});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(result.out, QStringLiteral("X_ACTUAL = 1234 (0x000004D2)\nV_MAX = 5678 (0x0000162E)\n"));
 }

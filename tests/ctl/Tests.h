@@ -43,6 +43,13 @@ private slots:
     void everyCommandIsListedAndReachable_data();
     void everyCommandIsListedAndReachable();
     void jsonKeepsTheOrderAsked();
+    void ramTransferOutlastsLostReplies_data();
+    void ramTransferOutlastsLostReplies();
+    void ramTransferEndsWhenTheBoardFallsSilent();
+    void writeThatActsIsSentOnce_data();
+    void writeThatActsIsSentOnce();
+    void strayBytesThenReplyInPieces_data();
+    void strayBytesThenReplyInPieces();
 };
 
 // The parts of krv836ctl that need no board.

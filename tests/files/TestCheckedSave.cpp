@@ -193,7 +193,7 @@ void TestCheckedSave::checkBeforeSaving_data()
     QTest::newRow("an old file") << "old.836" << QString();
     QTest::newRow("a missing folder") << "missing/table.836" << qt_error_string(ENOENT);
     QTest::newRow("a directory") << "folder" << "Cannot save to a directory";
-    QTest::newRow("a FIFO that no program reads yet") << "fifo" << QString();
+    QTest::newRow("a FIFO that no program reads") << "fifo" << "No program reads from this FIFO";
     QTest::newRow("a file that may not be written") << "read-only.836" << "Existing file PATH is not writable";
 }
 
@@ -213,7 +213,26 @@ void TestCheckedSave::checkBeforeSaving()
     const QStringList before = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 
     const QString path = dir.filePath(name);
-    QCOMPARE(errorOf([&path] { CheckSaveTarget(path); }), QString(error).replace(QStringLiteral("PATH"), path));
+    QCOMPARE(errorOf([&path] { SaveTarget target(path); }), QString(error).replace(QStringLiteral("PATH"), path));
     QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
     QCOMPARE(contentsOf(dir.filePath(QStringLiteral("old.836"))), QByteArray("old"));
+}
+
+void TestCheckedSave::fifoIsHeldFromCheckToSave()
+{
+    QTemporaryDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    SaveTarget target(dir.filePath(QStringLiteral("fifo")));
+    // Between the check and the save the reader sees no end of the data, only none yet.
+    char byte = 0;
+    QCOMPARE(::read(reader, &byte, 1), ssize_t(-1));
+    QCOMPARE(errno, EAGAIN);
+    target.save("table");
+    char got[16] = {};
+    QCOMPARE(::read(reader, got, sizeof got), ssize_t(5));
+    QCOMPARE(QByteArray(got, 5), QByteArray("table"));
+    ::close(reader);
 }

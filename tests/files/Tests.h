@@ -13,4 +13,5 @@ private slots:
     void targetKeepsItsKind();
     void checkBeforeSaving_data();
     void checkBeforeSaving();
+    void fifoIsHeldFromCheckToSave();
 };

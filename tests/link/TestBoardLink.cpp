@@ -1,29 +1,57 @@
 #include "BoardKinds.h"
-#include "FakeClock.h"
-#include "FakePort.h"
+#include "FakeBoard.h"
 #include "Tests.h"
 
 #include "link/BoardLink.h"
 #include "link/PortNames.h"
+#include "registers/RegisterMap.h"
+#include "registers/RegisterReads.h"
+#include "registers/RegisterWrites.h"
 #include "sim/BoardModel.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
+namespace {
 
+struct RecordingTap : LinkTap {
+    std::vector<LinkFrameEvent> events;
+    void linkFrame(const LinkFrameEvent &event) override { events.push_back(event); }
+};
 
+// A link on a board of the given kind in the test's own time.
+struct Rig {
+    FakeBoard board;
+    BoardLink link{board.port, board.clock};
 
-// Two good exchanges, after which the link knows that the board fills its replies.
-void TestBoardLink::learnFraming()
-{
-    for (int i = 0; i < ReplyMatcher::MatchesToDecide; ++i) {
-        m_link->setLinkReady(true);
-        m_link->SendCommandFrame(MakePayload(0x60, 0));
-        m_port->arrive(replyFrame(0x836105, 100, 0x60));
+    explicit Rig(BoardModel::ReplyFilling filling = {})
+        : board(filling)
+    {
+        board.link = &link;
+        link.connectionOpened();
     }
-    QCOMPARE(m_link->replyMatcher().framing(), ReplyMatcher::Framing::Checked);
-    m_link->setLinkReady(true);
+    CarriedOut carryOut(const LinkRequest &request) { return board.carryOut(link, request); }
+    // Good exchanges enough for the link to know how the board fills its replies.
+    void learnFraming()
+    {
+        for (int i = 0; i < ReplyMatcher::MatchesToDecide; ++i)
+            carryOut(LinkRequest::pollRead(Reg::CHIP_VERSION));
+    }
+    int writesOf(uint8_t address) const
+    {
+        return int(std::count_if(board.requests.begin(), board.requests.end(), [address](const QByteArray &request) {
+            return uint8_t(request[TelegramIndex]) == (address | WriteFlag);
+        }));
+    }
+};
+
+QByteArray unfilled(QByteArray reply)
+{
+    reply[ReplyAddressIndex] = reply[PayloadSize] = 0;
+    return reply;
 }
+
+} // namespace
 
 void TestBoardLink::init()
 {
@@ -35,7 +63,25 @@ void TestBoardLink::init()
     clock = FakeClock();
     m_clock = &clock;
     m_link = new BoardLink(*m_port, *m_clock, m_owner.get());
-    m_link->setLinkReady(true);
+    m_link->connectionOpened();
+}
+
+std::optional<CarriedOut> TestBoardLink::startAndFeed(const LinkRequest &request, const QByteArray &pieces)
+{
+    std::optional<CarriedOut> result;
+    m_link->start(request, [&result](const CarriedOut &r) { result = r; });
+    for (const QByteArray &piece : pieces.split('|'))
+        if (!piece.isEmpty())
+            m_port->arrive(piece);
+    QCoreApplication::processEvents();
+    return result;
+}
+
+void TestBoardLink::learnFraming()
+{
+    for (int i = 0; i < ReplyMatcher::MatchesToDecide; ++i)
+        QVERIFY(startAndFeed(LinkRequest::pollRead(0x60), replyFrame(0x836105, 100, 0x60)));
+    QCOMPARE(m_link->replyMatcher().framing(), ReplyMatcher::Framing::Checked);
 }
 
 void TestBoardLink::checksums_data()
@@ -56,114 +102,73 @@ void TestBoardLink::checksums()
     QCOMPARE(int(MakeCommandFrame(p)[8]), checksum);
 }
 
-void TestBoardLink::sendWritesFrameAndClearsReady()
+void TestBoardLink::sendWritesTheFrame()
 {
-    QVERIFY(m_link->SendCommandFrame(MakePayload(0x83, 1000)));
+    m_link->start(LinkRequest::registerWrite(Reg::V_MAX, 1000, true), [](const CarriedOut &) {});
     QCOMPARE(m_port->written.toHex(' '), QByteArray("01 40 00 83 00 00 03 e8 af"));
     QVERIFY(!m_link->LinkReady());
 }
 
-void TestBoardLink::replyWaitsForNineBytes()
+void TestBoardLink::replyIsFoundOnAnyByteBoundary_data()
 {
-    QSignalSpy poll(m_link, &BoardLink::pollReplyReceived);
-    m_link->SendCommandFrame(MakePayload(0x01, 0));
-    const QByteArray reply = replyFrame(0x12345678, 100, 0x01);
-    m_port->arrive(reply.left(8));
-    QCOMPARE(m_port->bytesWaiting(), 8); // nothing read yet
-    QCOMPARE(poll.count(), 0);
-    m_port->arrive(reply.mid(8));
-    QCOMPARE(m_port->bytesWaiting(), 0);
-    QCOMPARE(poll.count(), 1);
-    QCOMPARE(ReplyData(poll.at(0).at(0).value<ReplyFrame>()), 0x12345678u);
-}
-
-void TestBoardLink::captureTakesAnyStatus()
-{
-    QSignalSpy poll(m_link, &BoardLink::pollReplyReceived);
-    m_link->setCaptureReply(true);
-    m_link->SendCommandFrame(MakePayload(0x83, 5));
-    m_port->arrive(replyFrame(7, 0, 0x83));
-    QVERIFY(m_link->LinkReady());
-    QVERIFY(!m_link->CaptureReply());
-    QCOMPARE(ReplyStatus(m_link->CapturedReply()), uint8_t(0));
-    QCOMPARE(ReplyData(m_link->CapturedReply()), 7u);
-    QCOMPARE(poll.count(), 0);
-}
-
-void TestBoardLink::badStatusLeavesLinkBusyUntilWatchdog()
-{
-    QSignalSpy poll(m_link, &BoardLink::pollReplyReceived);
-    m_clock->t = 5000;
-    m_link->SendCommandFrame(MakePayload(0x01, 0));
-    m_link->setLastPollSendTime(5000);
-    m_port->arrive(replyFrame(1, 99, 0x01));
-    QCOMPARE(poll.count(), 0);
-    QVERIFY(!m_link->LinkReady());
-    m_clock->t = 6001;
-    QVERIFY(m_link->CheckWatchdog());
-    QVERIFY(m_link->LinkReady());
-    QCOMPARE(m_link->LastPollSendTime(), 5000u);
-}
-
-void TestBoardLink::watchdogEdges_data()
-{
-    QTest::addColumn<uint>("sent");
-    QTest::addColumn<uint>("now");
-    QTest::addColumn<bool>("fires");
-    QTest::newRow("1000 ms") << 100u << 1100u << false;
-    QTest::newRow("1001 ms") << 100u << 1101u << true;
-    QTest::newRow("wrapped, 496 ms") << 0xFFFFFF00u << 0x000000F0u << false;
-    QTest::newRow("wrapped, 1008 ms") << 0xFFFFFF00u << 0x000002F0u << true;
-    QTest::newRow("clock behind by 1001 ms") << 5000u << 3999u << true;
-}
-
-void TestBoardLink::watchdogEdges()
-{
-    QFETCH(uint, sent);
-    QFETCH(uint, now);
-    QFETCH(bool, fires);
-    m_link->setLinkReady(false);
-    m_link->setLastPollSendTime(sent);
-    m_clock->t = now;
-    QCOMPARE(m_link->CheckWatchdog(), fires);
-    QCOMPARE(m_link->LinkReady(), fires);
-}
-
-void TestBoardLink::onlyTheRequestsReplyIsTaken_data()
-{
-    QTest::addColumn<QByteArray>("bytes");  // what arrives after a read of X_ACTUAL, in pieces split at '|'
+    QTest::addColumn<QByteArray>("before"); // what came before the read of X_ACTUAL went out
+    QTest::addColumn<QByteArray>("bytes");  // what arrives after it, in pieces split at '|'
     QTest::addColumn<int>("taken");         // the data word taken, -1 for none
     const QByteArray mine = replyFrame(2, 100, 0x01);
     const QByteArray other = replyFrame(1, 100, 0x02);
     QByteArray noisy = mine;
     noisy[6] = char(noisy[6] ^ 0x10);
-    QTest::newRow("its reply") << mine << 2;
-    QTest::newRow("another register's") << other << -1;
-    QTest::newRow("late one, then its own") << other + mine << 2;
-    QTest::newRow("its own, then a late one") << mine + other << 2;
-    QTest::newRow("doubled") << mine + mine << 2;
-    QTest::newRow("data changed on the line") << noisy << -1;
-    QTest::newRow("stray bytes first") << QByteArray("\x55\x01\x40", 3) + mine << 2;
-    QTest::newRow("stray bytes, reply in pieces") << QByteArray("\x01\x40\x64\x01") + mine.left(4) + '|' + mine.mid(4)
-                                                  << 2;
+    QTest::newRow("its reply") << QByteArray() << mine << 2;
+    QTest::newRow("another register's") << QByteArray() << other << -1;
+    QTest::newRow("late one, then its own") << QByteArray() << other + mine << 2;
+    QTest::newRow("its own, then a late one") << QByteArray() << mine + other << 2;
+    QTest::newRow("doubled") << QByteArray() << mine + mine << 2;
+    QTest::newRow("data changed on the line") << QByteArray() << noisy << -1;
+    QTest::newRow("stray bytes first") << QByteArray() << QByteArray("\x55\x01\x40", 3) + mine << 2;
+    QTest::newRow("stray bytes, reply in pieces")
+        << QByteArray() << QByteArray("\x01\x40\x64\x01") + mine.left(4) + '|' + mine.mid(4) << 2;
     QTest::newRow("late one in pieces around its own")
-        << other.left(5) + '|' + other.mid(5) + mine.left(2) + '|' + mine.mid(2) << 2;
+        << QByteArray() << other.left(5) + '|' + other.mid(5) + mine.left(2) + '|' + mine.mid(2) << 2;
+    QTest::newRow("stray bytes before it went out, reply in four pieces")
+        << QByteArray("\x55\x66\x01\x40", 4) << mine.left(2) + '|' + mine.mid(2, 2) + '|' + mine.mid(4, 3) + '|' + mine.mid(7)
+        << 2;
+    QTest::newRow("a late reply begun before it went out")
+        << other.left(6) << other.mid(6) + '|' + mine.left(3) + '|' + mine.mid(3) << 2;
 }
 
-void TestBoardLink::onlyTheRequestsReplyIsTaken()
+void TestBoardLink::replyIsFoundOnAnyByteBoundary()
 {
+    QFETCH(QByteArray, before);
     QFETCH(QByteArray, bytes);
     QFETCH(int, taken);
     learnFraming();
-    QSignalSpy poll(m_link, &BoardLink::pollReplyReceived);
-    m_link->SendCommandFrame(MakePayload(0x01, 0));
-    for (const QByteArray &piece : bytes.split('|'))
-        m_port->arrive(piece);
-    QCOMPARE(poll.count(), taken < 0 ? 0 : 1);
+    if (!before.isEmpty())
+        m_port->arrive(before);
+    const std::optional<CarriedOut> result = startAndFeed(LinkRequest::pollRead(Reg::X_ACTUAL), bytes);
+    QCOMPARE(result.has_value(), taken >= 0);
     if (taken >= 0)
-        QCOMPARE(ReplyData(poll.at(0).at(0).value<ReplyFrame>()), uint32_t(taken));
-    QCOMPARE(m_link->LinkReady(), false); // the poll frees it, or the watchdog
-    QVERIFY(m_link->replyMatcher().heldBytes() < FrameSize);
+        QCOMPARE(ReplyData(result->reply), uint32_t(taken));
+    QVERIFY(m_link->replyMatcher().heldBytes() <= ReplyMatcher::HeldWhileWaiting);
+}
+
+void TestBoardLink::strayBytesThenReplyInPieces_data()
+{
+    AddBoardKinds();
+}
+
+void TestBoardLink::strayBytesThenReplyInPieces()
+{
+    QFETCH(bool, unfilled);
+    Rig rig(unfilled ? BoardModel::Unfilled : BoardModel::ReplyFilling{});
+    rig.board.model.setReg(Reg::X_ACTUAL, 1234);
+    rig.board.model.setReg(Reg::V_MAX, 5678);
+    // Stray bytes after X_ACTUAL's reply, then V_MAX's reply in three pieces over 80 ms.
+    rig.board.pieceMs = 40;
+    rig.board.faults = {{0, "A"}, {1, "P"}};
+    const RegisterReads reads = rig.board.run(
+        ReadRegisters(rig.link, {&RegisterAt(Reg::X_ACTUAL), &RegisterAt(Reg::V_MAX)}));
+    QVERIFY2(!reads.failed, qPrintable(reads.failed ? reads.failureText(CarriedOutFailureText(reads.failure)) : QString()));
+    QCOMPARE(reads.words, (std::vector<uint32_t>{1234, 5678}));
 }
 
 void TestBoardLink::framingIsLearntPerConnection_data()
@@ -187,21 +192,26 @@ void TestBoardLink::framingIsLearntPerConnection()
     QFETCH(QByteArray, replies);
     QFETCH(int, taken);
     QFETCH(ReplyMatcher::Framing, framing);
-    QSignalSpy poll(m_link, &BoardLink::pollReplyReceived);
-    m_link->connectionOpened();
+    int done = 0;
     uint8_t address = 0x01;
     for (const char kind : replies) {
-        m_link->setLinkReady(true); // the poll or the watchdog freed it
-        m_link->SendCommandFrame(MakePayload(address, 0));
+        std::optional<CarriedOut> result;
+        m_link->start(LinkRequest::pollRead(address), [&result](const CarriedOut &r) { result = r; });
         QByteArray reply = replyFrame(0x100 + address, 100, address);
         if (kind == 'U')
-            reply[3] = reply[8] = 0;
+            reply = unfilled(reply);
         if (kind == 'C')
             reply[6] = char(reply[6] ^ 0x10);
         m_port->arrive(reply);
+        // A reply taken unchecked is listened after; one never taken is given up.
+        m_clock->t += BoardLink::ReplyLimitMs + 1;
+        m_link->CheckWatchdog();
+        QCoreApplication::processEvents();
+        QVERIFY(result);
+        done += result->done();
         ++address;
     }
-    QCOMPARE(poll.count(), taken);
+    QCOMPARE(done, taken);
     QCOMPARE(m_link->replyMatcher().framing(), framing);
 
     // The next connection is learnt anew.
@@ -211,240 +221,299 @@ void TestBoardLink::framingIsLearntPerConnection()
 
 void TestBoardLink::sameAddressRepliesAreToldApartByTheirEcho()
 {
-    learnFraming();
-    // RAM reads: the reply to request n carries entry n - 1, its index in bits 31..16.
-    const auto ramRead = [this](uint32_t entry) {
-        return m_link->Exchange(MakePayload(RamReadAddressByte, entry << 16)).has_value();
-    };
-    const auto ramAnswer = [](uint32_t entry) { return replyFrame(entry << 16 | (0x100 + entry), 100, 0x7F); };
-    m_port->responder = [&](const QByteArray &request) {
-        const uint32_t asked = uint8_t(request[5]);
-        return ramAnswer(asked == 0 ? 0 : asked - 1);
-    };
-    QVERIFY(ramRead(0));
-    QVERIFY(ramRead(1));
-    QVERIFY(ramRead(2));
-    QVERIFY(m_link->replyMatcher().echoes(ReplyMatcher::Echo::RamIndex));
-    // Request 3: the reply to request 2, doubled, comes first; it is not taken for entry 2.
-    m_port->responder = [&](const QByteArray &) { return ramAnswer(1); };
-    QTimer::singleShot(1, m_port, [&] { m_port->arrive(ramAnswer(2)); });
-    QVERIFY(ramRead(3));
-    QCOMPARE(ReplyData(m_link->CapturedReply()), 2u << 16 | 0x102);
-
-    // A poll read after a RAM read gets the RAM entry: not shown, the link is free again.
-    QSignalSpy poll(m_link, &BoardLink::pollReplyReceived);
-    m_port->responder = {};
-    m_link->SendCommandFrame(MakePayload(0x01, 0));
-    m_port->arrive(replyFrame(3u << 16 | 0x103, 100, 0x01));
-    QCOMPARE(poll.count(), 0);
-    QVERIFY(m_link->LinkReady());
+    Rig rig;
+    rig.learnFraming();
+    for (int entry = 0; entry < 4; ++entry)
+        rig.board.model.setRam(entry, uint16_t(0x100 + entry));
+    // RAM reads: the reply to request n carries entry n - 1, with its index in bits 31..16.
+    for (int entry = 0; entry < 3; ++entry)
+        QVERIFY(rig.carryOut(LinkRequest::ramRead(entry, 50)).done());
+    QVERIFY(rig.link.replyMatcher().echoes(ReplyMatcher::Echo::RamIndex));
+    // The reply to the request for entry 2 comes again ahead of the one for entry 3: it is not
+    // taken for entry 2.
+    rig.board.faults[int(rig.board.requests.size())] = "S";
+    const CarriedOut third = rig.carryOut(LinkRequest::ramRead(3, 50));
+    QCOMPARE(ReplyData(third.reply), RamWord(2, 0x102));
+    QCOMPARE(third.ramEntry, std::optional<uint16_t>(2));
+    // A poll read right after a RAM read brings the RAM entry, and says so.
+    const CarriedOut poll = rig.carryOut(LinkRequest::pollRead(Reg::X_ACTUAL));
+    QCOMPARE(poll.ramEntry, std::optional<uint16_t>(3));
 
     // Writes to one register: a board that echoes the written word tells a doubled reply of the
     // write before from the reply to this one.
-    m_port->responder = [](const QByteArray &request) {
-        return replyTo(request, FrameData(reinterpret_cast<const uint8_t *>(request.constData())));
-    };
-    QVERIFY(m_link->Exchange(MakePayload(0x83, 1000)).has_value());
-    QVERIFY(m_link->replyMatcher().echoes(ReplyMatcher::Echo::WriteData));
-    m_port->responder = [this](const QByteArray &request) {
-        QTimer::singleShot(1, m_port, [this, request] { m_port->arrive(replyTo(request, 2000, 99)); });
-        return replyTo(request, 1000);
-    };
-    const std::optional<ReplyFrame> second = m_link->Exchange(MakePayload(0x83, 2000));
-    QVERIFY(second.has_value());
-    QCOMPARE(ReplyStatus(*second), uint8_t(99)); // its own reply, with its refusal
+    QVERIFY(rig.carryOut(LinkRequest::registerWrite(Reg::V_MAX, 1000, true)).done());
+    QVERIFY(rig.link.replyMatcher().echoes(ReplyMatcher::Echo::WriteData));
+    const int next = int(rig.board.requests.size());
+    rig.board.faults[next] = "SR";
+    const CarriedOut refused = rig.carryOut(LinkRequest::registerWrite(Reg::V_MAX, 2000, true));
+    QCOMPARE(int(refused.outcome), int(CarriedOut::Outcome::Refused)); // its own reply, with its refusal
+    QCOMPARE(ReplyData(refused.reply), 2000u);
 }
 
-void TestBoardLink::unaskedReplyIsIgnored()
+void TestBoardLink::unaskedReplyIsCountedNotTaken()
 {
-    QSignalSpy poll(m_link, &BoardLink::pollReplyReceived);
-    m_port->arrive(replyFrame(9)); // no request in flight
-    QCOMPARE(poll.count(), 0);
+    m_port->arrive(replyFrame(9, 100, 0x01)); // no request in flight
     QVERIFY(m_link->LinkReady());
+    QCOMPARE(m_link->surplusFrames(0x01), 1u);
+    QCOMPARE(m_link->surplusFrames(0x02), 0u);
 }
 
-void TestBoardLink::staleBytesAreClearedBeforeSending()
+void TestBoardLink::outcomes_data()
 {
-    m_port->arrive(QByteArray("\x01\x40\x64", 3)); // the start of a reply that never finished
-    QSignalSpy poll(m_link, &BoardLink::pollReplyReceived);
-    m_link->SendCommandFrame(MakePayload(0x01, 0));
-    QCOMPARE(m_port->bytesWaiting(), 0);
-    m_port->arrive(replyFrame(4, 100, 0x01));
-    QCOMPARE(poll.count(), 1);
-    QCOMPARE(ReplyData(poll.at(0).at(0).value<ReplyFrame>()), 4u);
+    QTest::addColumn<QString>("what"); // the reply's status, "none", "closed", or how much of the frame the port takes
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("failure");
+    using O = CarriedOut::Outcome;
+    QTest::newRow("status 100") << "100" << int(O::Done) << QString();
+    QTest::newRow("other status") << "99" << int(O::Refused) << QStringLiteral("status 99 instead of 100");
+    QTest::newRow("no reply") << "none" << int(O::NoReply) << QStringLiteral("no reply within 1000 ms");
+    QTest::newRow("port closed") << "closed" << int(O::Aborted) << QStringLiteral("the port was closed");
+    QTest::newRow("write failed") << "takes -1" << int(O::NotSent) << QStringLiteral("the port would not send the request");
+    QTest::newRow("short write") << "takes 4" << int(O::NotSent) << QStringLiteral("the port would not send the request");
+}
+
+void TestBoardLink::outcomes()
+{
+    QFETCH(QString, what);
+    QFETCH(int, outcome);
+    QFETCH(QString, failure);
+    RecordingTap tap;
+    m_link->setTap(&tap);
+    if (what.startsWith(QLatin1String("takes ")))
+        m_port->takes = what.mid(6).toLongLong();
+    std::optional<CarriedOut> result;
+    m_link->start(LinkRequest::registerRead(Reg::X_ACTUAL), [&result](const CarriedOut &r) { result = r; });
+    QVERIFY(!result); // never decided inside the call
+    bool ok = false;
+    if (const int status = what.toInt(&ok); ok)
+        m_port->arrive(replyFrame(7, uint8_t(status), Reg::X_ACTUAL));
+    if (what == QLatin1String("closed"))
+        m_link->connectionClosed();
+    m_clock->t += BoardLink::ReplyLimitMs + 1; // past any listening after the answer, and the limit
+    m_link->CheckWatchdog();
+    QCoreApplication::processEvents();
+    QVERIFY(result);
+    QCOMPARE(int(result->outcome), outcome);
+    QCOMPARE(CarriedOutFailureText(*result), failure);
+    if (ok)
+        QCOMPARE(ReplyData(result->reply), 7u);
+    // A frame that did not leave is told as such, never as sent.
+    const auto told = [&tap](LinkFrameEvent::Kind kind) {
+        return std::count_if(tap.events.begin(), tap.events.end(), [kind](const LinkFrameEvent &e) { return e.kind == kind; });
+    };
+    const bool notSent = outcome == int(CarriedOut::Outcome::NotSent);
+    QCOMPARE(told(LinkFrameEvent::Kind::Sent), notSent ? 0 : 1);
+    QCOMPARE(told(LinkFrameEvent::Kind::NotSent), notSent ? 1 : 0);
+    m_link->setTap(nullptr);
 }
 
 void TestBoardLink::stuckOutputQueueFailsTheSend()
 {
     QSignalSpy stalled(m_link, &BoardLink::outputStalled);
     m_port->outputQueue = 5;
-    QVERIFY(!m_link->SendCommandFrame(MakePayload(0x01, 0)));
+    const std::optional<CarriedOut> result = startAndFeed(LinkRequest::pollRead(Reg::X_ACTUAL), {});
+    QVERIFY(result);
+    QCOMPARE(int(result->outcome), int(CarriedOut::Outcome::NotSent));
     QVERIFY(m_port->written.isEmpty());
     QVERIFY(m_link->LinkReady());
     // The link waits in the port, which blocks, instead of asking it again and again.
     QCOMPARE(m_port->drainWaitMs, int(BoardLink::OutputDrainLimitMs));
     QCOMPARE(stalled.count(), 1);
-
-    m_port->opened = false;
-    m_port->outputQueue = 0;
-    QVERIFY(!m_link->SendCommandFrame(MakePayload(0x01, 0)));
 }
 
-void TestBoardLink::waitReturnsAfterOnePassWhenReady()
+void TestBoardLink::watchdogEdges_data()
 {
-    bool pumped = false;
-    QTimer::singleShot(0, this, [&] { pumped = true; });
-    m_link->WaitForLink();
-    QVERIFY(pumped);
+    QTest::addColumn<uint>("sent");
+    QTest::addColumn<uint>("now");
+    QTest::addColumn<bool>("givenUp");
+    QTest::newRow("1000 ms") << 100u << 1100u << false;
+    QTest::newRow("1001 ms") << 100u << 1101u << true;
+    QTest::newRow("wrapped, 496 ms") << 0xFFFFFF00u << 0x000000F0u << false;
+    QTest::newRow("wrapped, 1008 ms") << 0xFFFFFF00u << 0x000002F0u << true;
+    QTest::newRow("clock behind by 1001 ms") << 5000u << 3999u << true;
 }
 
-void TestBoardLink::waitEndsJustAfterTheLimit()
+void TestBoardLink::watchdogEdges()
 {
-    // The clock jumps 500 ms at a time: the wait must go on at exactly 1000 ms and end at 1500.
-    m_link->setLinkReady(false);
-    m_clock->t = 10000;
-    QTimer step;
-    connect(&step, &QTimer::timeout, this, [this] { m_clock->t += 500; });
-    step.start(1);
-    m_link->WaitForLink();
-    step.stop();
-    QCOMPARE(m_clock->t, 11500u);
-    QVERIFY(!m_link->LinkReady());
+    QFETCH(uint, sent);
+    QFETCH(uint, now);
+    QFETCH(bool, givenUp);
+    m_clock->t = sent;
+    std::optional<CarriedOut> result;
+    m_link->start(LinkRequest::pollRead(Reg::X_ACTUAL), [&result](const CarriedOut &r) { result = r; });
+    m_clock->t = now;
+    m_link->CheckWatchdog();
+    QCOMPARE(result.has_value(), givenUp);
+    if (givenUp)
+        QCOMPARE(int(result->outcome), int(CarriedOut::Outcome::NoReply));
+    QCOMPARE(m_link->LinkReady(), givenUp);
 }
 
-void TestBoardLink::waitEndsWhenReplyArrives()
+void TestBoardLink::answerIsListenedAfterByItsKind_data()
 {
-    m_port->responder = [](const QByteArray &request) { return replyTo(request, 0x2A, 0); };
-    const std::optional<ReplyFrame> reply = m_link->Exchange(MakePayload(0x83, 1000));
-    QVERIFY(reply.has_value());
-    QCOMPARE(ReplyData(*reply), 0x2Au);
-    QCOMPARE(m_clock->t, 0u);
-}
-
-void TestBoardLink::abortEndsTheWait()
-{
-    QVERIFY(m_link->beginOperation());
-    QTimer::singleShot(5, this, [this] { m_link->abortOperation(); });
-    QVERIFY(!m_link->Exchange(MakePayload(0x83, 1)).has_value());
-    QVERIFY(m_link->operationAborted());
-    QCOMPARE(m_clock->t, 0u); // ended by the abort, not by the limit
-    m_link->endOperation();
-}
-
-void TestBoardLink::carriedOutOutcomes_data()
-{
-    QTest::addColumn<int>("status"); // of the reply; -1 none, -2 the operation is ended first
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("unfilled");
+    QTest::addColumn<bool>("sameAddress"); // the frame that follows the answer: the same register's, or another's
     QTest::addColumn<int>("outcome");
-    QTest::addColumn<QString>("failure");
+    using K = LinkRequest::Kind;
     using O = CarriedOut::Outcome;
-    QTest::newRow("status 100") << 100 << int(O::Done) << QString();
-    QTest::newRow("other status") << 99 << int(O::Refused) << QStringLiteral("status 99 instead of 100");
-    QTest::newRow("no reply") << -1 << int(O::NoReply) << QStringLiteral("no reply within 1000 ms");
-    QTest::newRow("port closed") << -2 << int(O::Aborted) << QStringLiteral("the port was closed");
+    QTest::newRow("poll, checked: shown at once") << int(K::PollRead) << false << true << int(O::Done);
+    QTest::newRow("poll, unchecked: in doubt") << int(K::PollRead) << true << false << int(O::Doubtful);
+    QTest::newRow("capture, unchecked: in doubt") << int(K::SampleRead) << true << false << int(O::Doubtful);
+    QTest::newRow("read, the same register's after it") << int(K::RegisterRead) << false << true << int(O::Doubtful);
+    QTest::newRow("read, another register's after it") << int(K::RegisterRead) << false << false << int(O::Done);
+    QTest::newRow("write, checked but not echoed") << int(K::RegisterWrite) << false << true << int(O::Doubtful);
+    QTest::newRow("RAM read: the transfer proves it") << int(K::RamRead) << true << false << int(O::Done);
 }
 
-void TestBoardLink::carriedOutOutcomes()
+void TestBoardLink::answerIsListenedAfterByItsKind()
 {
-    QFETCH(int, status);
+    QFETCH(int, kind);
+    QFETCH(bool, unfilled);
+    QFETCH(bool, sameAddress);
     QFETCH(int, outcome);
-    QFETCH(QString, failure);
-    if (status >= 0)
-        m_port->responder = [status](const QByteArray &request) { return replyTo(request, 7, uint8_t(status)); };
-    QTimer step; // time passes only for the reply that never comes
-    connect(&step, &QTimer::timeout, this, [this] { m_clock->t += 100; });
-    if (status == -1)
-        step.start(1);
-    QVERIFY(m_link->beginOperation());
-    if (status == -2)
-        m_link->abortOperation();
-    const CarriedOut result = m_link->CarryOut(MakePayload(0x83, 1));
-    m_link->endOperation();
-    QCOMPARE(int(result.outcome), outcome);
-    QCOMPARE(CarriedOutFailureText(result), failure);
-    if (status >= 0)
-        QCOMPARE(ReplyData(result.reply), 7u);
+    Rig rig(unfilled ? BoardModel::Unfilled : BoardModel::NoEcho);
+    rig.learnFraming();
+    LinkRequest request{LinkRequest::Kind(kind), MakePayload(Reg::V_MAX, 0)};
+    if (request.kind == LinkRequest::Kind::RegisterWrite)
+        request.payload = MakePayload(WriteAddressByte(Reg::V_MAX), 5);
+    if (request.kind == LinkRequest::Kind::RamRead)
+        request.payload = RamReadPayload(1);
+    std::optional<CarriedOut> result;
+    rig.link.start(request, [&result](const CarriedOut &r) { result = r; });
+    for (int ms = 0; ms < rig.board.latencyMs + 1; ++ms)
+        rig.board.step();
+    const QByteArray follower = replyFrame(3, 100, sameAddress ? request.addressByte() : uint8_t(Reg::A_MAX));
+    rig.board.arriveIn(2, unfilled ? ::unfilled(follower) : follower);
+    for (int ms = 0; !result && ms < 100; ++ms)
+        rig.board.step();
+    QVERIFY(result);
+    QCOMPARE(int(result->outcome), outcome);
 }
 
-namespace {
-
-// A board whose answers to the first heldBack requests are preceded by a reply held back from an
-// earlier read of the register (0x111); a request's own reply (0x1000 + its address) follows
-// only while the link listens.
-struct HeldBackReplies {
-    QList<uint8_t> asked;
-    QList<QByteArray> following;
-
-    HeldBackReplies(FakePort &port, int heldBack)
-    {
-        port.responder = [this, heldBack](const QByteArray &request) {
-            const uint8_t address = uint8_t(request[TelegramIndex]);
-            asked << address;
-            const QByteArray right = replyTo(request, 0x1000u + address);
-            if (asked.size() > heldBack)
-                return right;
-            following << right;
-            return replyTo(request, 0x111);
-        };
-        port.whenWaited = [this, &port] {
-            while (!following.isEmpty())
-                port.arrive(following.takeFirst());
-        };
-    }
-};
-
-} // namespace
-
-void TestBoardLink::confirmedExchangeOutwaitsHeldBackReplies_data()
+void TestBoardLink::frameStillArrivingIsWaitedFor_data()
 {
-    QTest::addColumn<int>("heldBack"); // requests answered first by a reply held back from before
-    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("restAfterMs"); // when the rest of the frame begun after the answer comes; -1 never
     QTest::addColumn<int>("outcome");
+    QTest::addColumn<uint>("decidedAtMs"); // after the answer
     using O = CarriedOut::Outcome;
-    QTest::newRow("none") << 0 << 1 << int(O::Done);
-    QTest::newRow("before the first answer") << 1 << 2 << int(O::Done);
-    QTest::newRow("before every answer") << 3 << 3 << int(O::Doubtful);
+    QTest::newRow("in pieces 60 ms apart") << 60 << int(O::Doubtful) << 60u;
+    QTest::newRow("never: noise, waited out") << -1 << int(O::Done) << BoardLink::ReplyLimitMs + 1;
 }
 
-void TestBoardLink::confirmedExchangeOutwaitsHeldBackReplies()
+void TestBoardLink::frameStillArrivingIsWaitedFor()
 {
-    QFETCH(int, heldBack);
-    QFETCH(int, requests);
+    QFETCH(int, restAfterMs);
     QFETCH(int, outcome);
+    QFETCH(uint, decidedAtMs);
     learnFraming();
-    m_clock->stepPerRead = 1;
-    const HeldBackReplies board(*m_port, heldBack);
-    const CarriedOut result = m_link->CarryOutConfirmed(MakePayload(0x23, 0));
-    QCOMPARE(int(result.outcome), outcome);
-    QCOMPARE(board.asked.size(), requests);
-    if (result.done())
-        QCOMPARE(ReplyData(result.reply), 0x1023u);
-    else
-        QCOMPARE(CarriedOutFailureText(result), QStringLiteral("its reply could not be told from a reply to another request"));
+    std::optional<CarriedOut> result;
+    m_link->start(LinkRequest::registerRead(Reg::V_MAX), [&result](const CarriedOut &r) { result = r; });
+    m_port->arrive(replyFrame(3, 100, Reg::V_MAX));
+    // Four bytes of another frame of V_MAX's come with it; the listening goes on past its end.
+    const QByteArray late = replyFrame(4, 100, Reg::V_MAX);
+    m_port->arrive(late.left(4));
+    const uint32_t answered = m_clock->t;
+    for (uint32_t ms = 1; !result && ms <= 2000; ++ms) {
+        m_clock->t = answered + ms;
+        if (int(ms) == restAfterMs)
+            m_port->arrive(late.mid(4));
+        m_link->CheckWatchdog();
+    }
+    QVERIFY(result);
+    QCOMPARE(int(result->outcome), outcome);
+    QCOMPARE(m_clock->t - answered, decidedAtMs);
 }
 
 void TestBoardLink::confirmedBatchAsksAgainOnlyWhatIsInDoubt()
 {
-    learnFraming();
-    m_clock->stepPerRead = 1;
-    // Only the first read of 0x21 takes a held-back reply; its own comes while the link listens
-    // after the whole batch, and only 0x21 is asked again.
-    const HeldBackReplies board(*m_port, 1);
-    const CommandPayload reads[] = {MakePayload(0x21, 0), MakePayload(0x23, 0), MakePayload(0x24, 0)};
-    const std::vector<CarriedOut> results = m_link->CarryOutAllConfirmed(reads);
-    QCOMPARE(board.asked, (QList<uint8_t>{0x21, 0x23, 0x24, 0x21}));
-    QCOMPARE(results.size(), size_t(3));
-    for (size_t i = 0; i < results.size(); ++i) {
-        QVERIFY(results[i].done());
-        QCOMPARE(ReplyData(results[i].reply), 0x1000u + reads[i][TelegramIndex]);
-    }
+    Rig rig;
+    rig.learnFraming();
+    // The first read of 0x21 meets a reply held back from an earlier read of it, and its own
+    // comes during the read after: only 0x21 is asked again.
+    QList<uint8_t> asked;
+    rig.board.port.responder = [&](const QByteArray &request) {
+        const uint8_t address = uint8_t(request[TelegramIndex]);
+        asked << address;
+        if (asked.size() == 1)
+            rig.board.arriveIn(1, replyTo(request, 0x111));
+        rig.board.arriveIn(asked.size() == 1 ? 3 : 1, replyTo(request, 0x1000u + address));
+        return QByteArray();
+    };
+    const std::vector<const RegisterInfo *> registers{&RegisterAt(0x21), &RegisterAt(0x23), &RegisterAt(0x24)};
+    const RegisterReads reads = rig.board.run(ReadRegisters(rig.link, registers));
+    QVERIFY(!reads.failed);
+    QCOMPARE(asked, (QList<uint8_t>{0x21, 0x23, 0x24, 0x21}));
+    QCOMPARE(reads.words, (std::vector<uint32_t>{0x1021, 0x1023, 0x1024}));
 }
 
-namespace {
-struct RecordingTap : LinkTap {
-    std::vector<LinkFrameEvent> events;
-    void linkFrame(const LinkFrameEvent &event) override { events.push_back(event); }
-};
-} // namespace
+void TestBoardLink::writeThatActsIsNeverSentTwice_data()
+{
+    QTest::addColumn<BoardModel::ReplyFilling>("filling");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("dupMs"); // the reply's copy comes this much after it
+    QTest::addColumn<int>("writes"); // write frames the board received
+    QTest::addColumn<QString>("failure");
+    const QString doubt = QStringLiteral("X_ACTUAL: written once; its confirmation is in doubt");
+    for (const auto &[name, filling] : {std::pair{"echoes nothing", BoardModel::NoEcho},
+                                        std::pair{"fills nothing", BoardModel::Unfilled}}) {
+        QTest::addRow("%s: X_ACTUAL, reply doubled", name) << filling << int(Reg::X_ACTUAL) << 0 << 1 << doubt;
+        QTest::addRow("%s: X_ACTUAL, reply doubled 3 ms later", name) << filling << int(Reg::X_ACTUAL) << 3 << 1 << doubt;
+        QTest::addRow("%s: X_ACTUAL, copy long after", name) << filling << int(Reg::X_ACTUAL) << 20 << 1 << QString();
+        QTest::addRow("%s: V_MAX, written again", name) << filling << int(Reg::V_MAX) << 0 << 2 << QString();
+    }
+    QTest::newRow("echoing board: X_ACTUAL, its echo proves it")
+        << BoardModel::ReplyFilling{} << int(Reg::X_ACTUAL) << 0 << 1 << QString();
+}
+
+void TestBoardLink::writeThatActsIsNeverSentTwice()
+{
+    QFETCH(BoardModel::ReplyFilling, filling);
+    QFETCH(int, address);
+    QFETCH(int, dupMs);
+    QFETCH(int, writes);
+    QFETCH(QString, failure);
+    // The first thing of a session, while the link has not yet learnt how the board fills its replies.
+    Rig rig(filling);
+    rig.board.dupMs = dupMs;
+    rig.board.faults = {{0, "D"}};
+    const RegisterInfo &reg = RegisterAt(uint8_t(address));
+    const CarriedOut result = rig.board.run(WriteRegister(rig.link, reg, 100));
+    QCOMPARE(rig.writesOf(uint8_t(address)), writes);
+    QCOMPARE(result.done() ? QString() : WriteFailureText(reg, result), failure);
+    QCOMPARE(rig.board.model.reg(uint8_t(address)), 100u);
+}
+
+void TestBoardLink::oneRequestWaitsBehindTheOneInFlight()
+{
+    Rig rig;
+    QList<int> decided;
+    rig.link.start(LinkRequest::pollRead(Reg::X_ACTUAL), [&](const CarriedOut &r) { decided << int(ReplyData(r.reply)); });
+    rig.link.start(LinkRequest::registerWrite(Reg::V_MAX, 77, true), [&](const CarriedOut &) { decided << -1; });
+    QCOMPARE(rig.board.requests.size(), 1); // the second waits
+    while (decided.size() < 2)
+        rig.board.step();
+    QCOMPARE(rig.board.requests.size(), 2);
+    QCOMPARE(decided, (QList<int>{0, -1}));
+}
+
+void TestBoardLink::closingEndsWhatWaits()
+{
+    Rig rig;
+    rig.board.faults = {{0, "L"}};
+    QList<int> outcomes;
+    rig.link.start(LinkRequest::registerRead(Reg::X_ACTUAL), [&](const CarriedOut &r) { outcomes << int(r.outcome); });
+    rig.link.pause(500, [&](bool rested) { outcomes << (rested ? 100 : -100); });
+    rig.link.connectionClosed();
+    QVERIFY(outcomes.isEmpty()); // from the event loop, not from inside the call
+    QCoreApplication::processEvents();
+    QCOMPARE(outcomes, (QList<int>{int(CarriedOut::Outcome::Aborted), -100}));
+    // Nothing goes out until the port is opened again.
+    rig.link.start(LinkRequest::registerRead(Reg::X_ACTUAL), [&](const CarriedOut &r) { outcomes << int(r.outcome); });
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.board.requests.size(), 1);
+    QCOMPARE(outcomes.last(), int(CarriedOut::Outcome::Aborted));
+}
 
 void TestBoardLink::tapHearsEveryFrame()
 {
@@ -454,19 +523,21 @@ void TestBoardLink::tapHearsEveryFrame()
     m_link->setTap(&tap);
     using K = LinkFrameEvent::Kind;
 
-    // A caller's exchange: stray bytes before the reply, the reply 3 ms after the request.
-    m_port->responder = [this](const QByteArray &request) {
-        m_clock->t += 3;
-        return QByteArray("\x55\x66") + replyTo(request, 42);
-    };
+    // A read of the user's: stray bytes before the reply, the reply 3 ms after the request.
     m_clock->t = 510;
-    QVERIFY(m_link->Exchange(MakePayload(0x01, 0)).has_value());
+    std::optional<CarriedOut> read;
+    m_link->start(LinkRequest::registerRead(Reg::X_ACTUAL), [&read](const CarriedOut &r) { read = r; });
+    m_clock->t += 3;
+    m_port->arrive(QByteArray("\x55\x66") + replyFrame(42, 100, Reg::X_ACTUAL));
+    m_clock->t += 100;
+    m_link->CheckWatchdog();
+    QVERIFY(read && read->done());
     // The poll's request that is never answered, given up by the watchdog.
-    m_port->responder = nullptr;
-    m_link->setLastPollSendTime(m_clock->now());
-    QVERIFY(m_link->SendCommandFrame(MakePayload(0x02, 0)));
+    bool given = false;
+    m_link->start(LinkRequest::pollRead(Reg::V_ACTUAL), [&given](const CarriedOut &) { given = true; });
     m_clock->t += 1001;
-    QVERIFY(m_link->CheckWatchdog());
+    m_link->CheckWatchdog();
+    QVERIFY(given);
 
     QCOMPARE(int(tap.events.size()), 5);
     QCOMPARE(int(tap.events[0].kind), int(K::Sent));
@@ -495,38 +566,23 @@ void TestBoardLink::tapTellsWhatEachReplyAnswers_data()
 void TestBoardLink::tapTellsWhatEachReplyAnswers()
 {
     QFETCH(bool, unfilled);
-    BoardModel board;
-    if (unfilled)
-        board.setReplyFilling(BoardModel::Unfilled);
+    Rig rig(unfilled ? BoardModel::Unfilled : BoardModel::ReplyFilling{});
     for (int entry = 4; entry <= 7; ++entry)
-        board.setRam(entry, uint16_t(0x100 + entry));
-    bool answering = true;
-    m_port->responder = [&](const QByteArray &request) {
-        CommandFrame frame;
-        std::copy_n(request.constData(), FrameSize, frame.begin());
-        const ReplyFrame reply = board.answer(frame, m_clock->now());
-        return answering ? QByteArray(reinterpret_cast<const char *>(reply.data()), FrameSize) : QByteArray();
-    };
+        rig.board.model.setRam(entry, uint16_t(0x100 + entry));
     RecordingTap tap;
-    m_link->connectionOpened();
-    m_link->setTap(&tap);
-    const auto ramRead = [](uint32_t entry) { return MakePayload(RamReadAddressByte, entry << 16); };
-    const CommandPayload readXActual = MakePayload(0x01, 0);
+    rig.link.setTap(&tap);
+    const LinkRequest readXActual = LinkRequest::registerRead(Reg::X_ACTUAL);
 
     // Entries 4 to 6 read in a row, then a register: each reply carries the entry asked before.
-    for (uint32_t entry = 4; entry <= 6; ++entry)
-        QVERIFY(m_link->Exchange(ramRead(entry)));
-    QVERIFY(m_link->Exchange(readXActual));
+    for (int entry = 4; entry <= 6; ++entry)
+        rig.carryOut(LinkRequest::ramRead(entry, 50));
+    rig.carryOut(readXActual);
     // Entry 7 went out with the reply to a write that never came: the next reply carries none.
-    QVERIFY(m_link->Exchange(ramRead(7)));
-    answering = false;
-    m_link->setLastPollSendTime(m_clock->now());
-    QVERIFY(m_link->SendCommandFrame(MakePayload(0x83, 1000)));
-    m_clock->t += 1001;
-    QVERIFY(m_link->CheckWatchdog());
-    answering = true;
-    QVERIFY(m_link->Exchange(readXActual));
-    m_link->setTap(nullptr);
+    rig.carryOut(LinkRequest::ramRead(7, 50));
+    rig.board.faults[int(rig.board.requests.size())] = "L";
+    rig.carryOut(LinkRequest::registerWrite(Reg::V_MAX, 1000, true));
+    rig.carryOut(readXActual);
+    rig.link.setTap(nullptr);
 
     QStringList told;
     for (const LinkFrameEvent &event : tap.events) {
@@ -553,19 +609,6 @@ void TestBoardLink::tapTellsWhatEachReplyAnswers()
                    }));
 }
 
-void TestBoardLink::oneOperationAtATime()
-{
-    QVERIFY(m_link->beginOperation());
-    QVERIFY(!m_link->beginOperation());
-    m_link->abortOperation();
-    m_link->endOperation();
-    QVERIFY(!m_link->operationAborted());
-    QVERIFY(m_link->beginOperation());
-    m_link->endOperation();
-    m_link->abortOperation(); // nothing running: nothing to end
-    QVERIFY(!m_link->operationAborted());
-}
-
 void TestBoardLink::portNames()
 {
     QCOMPARE(ExtractField(QStringLiteral("ttyACM0 KRV836 Eval-836 board"), QStringLiteral(" "), 1),
@@ -579,4 +622,3 @@ void TestBoardLink::portNames()
     QCOMPARE(DeviceNameForPort(QString()), QStringLiteral("/dev/"));
 #endif
 }
-

@@ -1,19 +1,22 @@
 #pragma once
 
 #include "link/BoardIdentity.h"
+#include "link/BoardLink.h"
 #include "link/Frames.h"
 #include "link/ReplyMatcher.h"
+#include "sim/BoardModel.h"
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
-class BoardLink;
 class FakeClock;
 class FakePort;
 
 Q_DECLARE_METATYPE(ReplyFrame)
 Q_DECLARE_METATYPE(BoardIdentity)
 Q_DECLARE_METATYPE(ReplyMatcher::Framing)
+Q_DECLARE_METATYPE(BoardModel::ReplyFilling)
 
 class TestBoardLink : public QObject {
     Q_OBJECT
@@ -21,36 +24,37 @@ private slots:
     void init();
     void checksums_data();
     void checksums();
-    void sendWritesFrameAndClearsReady();
-    void replyWaitsForNineBytes();
-    void captureTakesAnyStatus();
-    void badStatusLeavesLinkBusyUntilWatchdog();
-    void watchdogEdges_data();
-    void watchdogEdges();
-    void onlyTheRequestsReplyIsTaken_data();
-    void onlyTheRequestsReplyIsTaken();
+    void sendWritesTheFrame();
+    void replyIsFoundOnAnyByteBoundary_data();
+    void replyIsFoundOnAnyByteBoundary();
+    void strayBytesThenReplyInPieces_data();
+    void strayBytesThenReplyInPieces();
     void framingIsLearntPerConnection_data();
     void framingIsLearntPerConnection();
     void sameAddressRepliesAreToldApartByTheirEcho();
-    void unaskedReplyIsIgnored();
-    void staleBytesAreClearedBeforeSending();
+    void unaskedReplyIsCountedNotTaken();
+    void outcomes_data();
+    void outcomes();
     void stuckOutputQueueFailsTheSend();
-    void waitReturnsAfterOnePassWhenReady();
-    void waitEndsJustAfterTheLimit();
-    void waitEndsWhenReplyArrives();
-    void abortEndsTheWait();
-    void oneOperationAtATime();
-    void carriedOutOutcomes_data();
-    void carriedOutOutcomes();
-    void confirmedExchangeOutwaitsHeldBackReplies_data();
-    void confirmedExchangeOutwaitsHeldBackReplies();
+    void watchdogEdges_data();
+    void watchdogEdges();
+    void answerIsListenedAfterByItsKind_data();
+    void answerIsListenedAfterByItsKind();
+    void frameStillArrivingIsWaitedFor_data();
+    void frameStillArrivingIsWaitedFor();
     void confirmedBatchAsksAgainOnlyWhatIsInDoubt();
+    void writeThatActsIsNeverSentTwice_data();
+    void writeThatActsIsNeverSentTwice();
+    void oneRequestWaitsBehindTheOneInFlight();
+    void closingEndsWhatWaits();
     void tapHearsEveryFrame();
     void tapTellsWhatEachReplyAnswers_data();
     void tapTellsWhatEachReplyAnswers();
     void portNames();
 
 private:
+    // Starts request and hands the link the pieces (split at '|'); what became of it, if decided.
+    std::optional<CarriedOut> startAndFeed(const LinkRequest &request, const QByteArray &pieces);
     void learnFraming();
 
     FakePort *m_port = nullptr;

@@ -1,5 +1,4 @@
-#include "FakeClock.h"
-#include "FakePort.h"
+#include "FakeBoard.h"
 #include "TransferTests.h"
 
 #include "ram/RamTransfer.h"
@@ -7,14 +6,13 @@
 #include "sim/BoardModel.h"
 
 #include <QTest>
-#include <QTimer>
 
-// Faults of the line by request number (see Line).
-using Faults = QMap<int, char>;
+// Faults of the board's replies by request number (see FakeBoard).
+using Faults = QMap<int, QByteArray>;
 
-// How the board fills its RAM replies: the entry index echoed; checksum and address byte but no
-// index; nothing.
-enum class Board { Echoing, NoIndex, Unfilled };
+// How the board fills its replies: everything echoed; checksum and address byte but nothing
+// echoed; nothing.
+enum class Board { Echoing, NoEcho, Unfilled };
 Q_DECLARE_METATYPE(Board)
 
 namespace {
@@ -24,113 +22,132 @@ BoardModel::ReplyFilling fillingOf(Board board)
     switch (board) {
     case Board::Echoing:
         return {};
-    case Board::NoIndex:
-        return {true, false};
+    case Board::NoEcho:
+        return BoardModel::NoEcho;
     case Board::Unfilled:
         return BoardModel::Unfilled;
     }
     return {};
 }
 
-QByteArray bytesOf(const ReplyFrame &frame)
-{
-    return QByteArray(reinterpret_cast<const char *>(frame.data()), FrameSize);
-}
+const QList<std::pair<const char *, Board>> Boards{
+    {"echoing board", Board::Echoing}, {"board that echoes nothing", Board::NoEcho}, {"board that fills nothing", Board::Unfilled}};
 
-// The simulated board behind a line that carries one frame for every request: a reply too many
-// stays one request ahead until the program listens without asking, as it does on a real line
-// while requests follow each other closely. Faults by request number (from 0): 'D' the reply
-// comes twice, 'L' it is lost, 'S' the reply before it comes again ahead of it, 'R' refused
-// with status 99. The clock runs fast, so that a lost reply ends its wait at once.
-struct Line {
-    FakePort port;
-    FakeClock clock;
-    BoardModel board;
-    BoardLink link{port, clock};
-    Faults faults;
-    bool echoesWrites = true;
-    int requests = 0;
-    QList<QByteArray> onTheWay;
-    ReplyFrame last{};
-    QTimer fast;
+// The RAM transfer on a fake board, its RAM filled with values that differ from entry to entry.
+struct Rig {
+    FakeBoard board;
+    BoardLink link{board.port, board.clock};
 
-    explicit Line(Board kind = Board::Echoing)
+    explicit Rig(Board kind = Board::Echoing)
+        : board(fillingOf(kind))
     {
-        board.setReplyFilling(fillingOf(kind));
-        for (int entry = 0; entry < RamEntries; ++entry)
-            board.setRam(entry, uint16_t((entry * 37 + 5) & 0xFFF));
-        port.opened = true;
+        board.link = &link;
         link.connectionOpened();
-        port.responder = [this](const QByteArray &bytes) {
-            CommandFrame frame{};
-            std::copy(bytes.begin(), bytes.end(), frame.begin());
-            ReplyFrame reply = board.answer(frame, 0);
-            if (!echoesWrites && (frame[TelegramIndex] & WriteFlag))
-                std::fill(reply.begin() + ReplyDataIndex, reply.begin() + PayloadSize, 0);
-            const char fault = faults.value(requests++);
-            if (fault == 'R')
-                reply[ReplyStatusIndex] = 99;
-            if (board.replyFilling().checksumAndAddress)
-                reply[PayloadSize] = Checksum(reply.data(), PayloadSize);
-            if (fault == 'S')
-                onTheWay << bytesOf(last);
-            if (fault != 'L')
-                onTheWay << bytesOf(reply);
-            if (fault == 'D')
-                onTheWay << bytesOf(reply);
-            last = reply;
-            return onTheWay.isEmpty() ? QByteArray() : onTheWay.takeFirst();
-        };
-        port.whenWaited = [this] {
-            while (!onTheWay.isEmpty())
-                port.arrive(onTheWay.takeFirst());
-        };
-        QObject::connect(&fast, &QTimer::timeout, [this] { clock.t += 400; });
-        fast.start(1);
+        for (int entry = 0; entry < RamEntries; ++entry)
+            board.model.setRam(entry, uint16_t((entry * 37 + 5) & 0xFFF));
     }
 
-    uint16_t truth(int entry) const { return board.ram(entry); }
+    // The read, with every entry handed over checked for its order and value.
+    RamTransferResult read(RamTransferHooks hooks = {})
+    {
+        handed = wrong = 0;
+        hooks.cell = [this](int entry, uint16_t value) {
+            QCOMPARE(entry, handed++);
+            wrong += value != board.model.ram(entry);
+        };
+        return board.run(ReadRam(link, std::move(hooks)));
+    }
+    RamTransferResult write(const RamValues &values, RamTransferHooks hooks = {})
+    {
+        return board.run(WriteRam(link, values, std::move(hooks)));
+    }
+    // Entries whose value on the board is not the one written.
+    int unwritten(const RamValues &values) const
+    {
+        int count = 0;
+        for (int entry = 0; entry < RamEntries; ++entry)
+            count += board.model.ram(entry) != values[size_t(entry)];
+        return count;
+    }
+
+    int handed = 0;
+    int wrong = 0;
 };
 
-// Requests of a read: three version reads, then per block of 256 entries a pass of 256 RAM
-// reads and two version reads, twice where the board does not echo the entry index.
-constexpr int VersionReads = 3;
-int passStart(Board board, int block, int pass)
+RamValues someValues()
 {
-    const int passes = board == Board::Echoing ? 1 : 2;
-    return VersionReads + (block * passes + pass) * (RamTransfer::BlockEntries + 2);
+    RamValues values{};
+    for (int i = 0; i < RamEntries; ++i)
+        values[size_t(i)] = uint16_t((i * 11 + 1) & 0xFFF);
+    return values;
+}
+
+// Requests of a clean read: three version reads, then per unit of 256 entries a pass of 256 RAM
+// reads and two version reads. Where entry e is asked for.
+constexpr int VersionReads = 3;
+constexpr int requestOf(int entry)
+{
+    return VersionReads + entry / RamTransfer::MaxUnit * (RamTransfer::MaxUnit + 2) + entry % RamTransfer::MaxUnit;
+}
+// Requests of a clean write: the version reads, then per unit 256 RAM writes and one version read.
+constexpr int writeRequestOf(int entry)
+{
+    return VersionReads + entry / RamTransfer::MaxUnit * (RamTransfer::MaxUnit + 1) + entry % RamTransfer::MaxUnit;
 }
 
 } // namespace
+
+void TestRamTransfer::readTakesEachEntryOnceWhenClean_data()
+{
+    QTest::addColumn<Board>("board");
+    for (const auto &[name, board] : Boards)
+        QTest::newRow(name) << board;
+}
+
+void TestRamTransfer::readTakesEachEntryOnceWhenClean()
+{
+    QFETCH(Board, board);
+    Rig rig(board);
+    QList<int> progress;
+    RamTransferHooks hooks;
+    hooks.progress = [&progress](int n) { progress << n; };
+    const RamTransferResult result = rig.read(std::move(hooks));
+    QVERIFY(result.complete);
+    QCOMPARE(rig.handed, RamEntries);
+    QCOMPARE(rig.wrong, 0);
+    QCOMPARE(result.passesRepeated, 0);
+    // One request an entry, two known answers a unit, and the version learnt first.
+    QCOMPARE(result.exchanges, RamEntries + 2 * (RamEntries / RamTransfer::MaxUnit) + VersionReads);
+    QCOMPARE(progress.first(), 0);
+    QCOMPARE(progress.last(), RamEntries - 1);
+    QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+}
 
 void TestRamTransfer::readKeepsOnlyCertainEntries_data()
 {
     QTest::addColumn<Board>("board");
     QTest::addColumn<Faults>("faults");
-    QTest::addColumn<bool>("complete");
     QTest::addColumn<bool>("repeated");
-    QTest::addColumn<int>("entriesDone");
-    const QList<std::pair<const char *, Board>> boards{
-        {"echoing board", Board::Echoing}, {"no index", Board::NoIndex}, {"unfilled", Board::Unfilled}};
-    for (const auto &[name, board] : boards) {
+    for (const auto &[name, board] : Boards) {
         const bool echoing = board == Board::Echoing;
         const auto row = [name, board](const char *what) -> QTestData & {
             return QTest::addRow("%s: %s", name, what) << board;
         };
-        row("clean") << Faults{} << true << false << RamEntries;
         // A doubled reply is taken for the next one and keeps every answer one behind.
-        row("doubled reply") << Faults{{100, 'D'}} << true << !echoing << RamEntries;
-        row("stray good frame") << Faults{{120, 'S'}} << true << !echoing << RamEntries;
-        // The lost reply after it brings the answers back in step: only the second pass shows.
-        if (!echoing)
-            row("doubled, then one lost") << Faults{{100, 'D'}, {150, 'L'}} << true << true << RamEntries;
-        // Whether a try's passes show the reply too many by the markers or by their difference,
-        // a block whose every pass meets one is never certain.
-        Faults everyPass;
-        for (int request = 50; request < passStart(board, RamTransfer::PassesOfBlock, 0); request += 100)
-            everyPass[request] = 'D';
-        row("doubled in every pass") << everyPass << echoing << !echoing << (echoing ? RamEntries : 0);
-        row("lost reply") << Faults{{passStart(board, 2, 0) + 10, 'L'}} << false << false << 512;
+        row("doubled reply") << Faults{{requestOf(100), "D"}} << !echoing;
+        row("stray good frame") << Faults{{requestOf(120), "S"}} << !echoing;
+        row("stray bytes, a reply in pieces") << Faults{{requestOf(130), "N"}, {requestOf(131), "P"}} << false;
+        row("lost reply") << Faults{{requestOf(300), "L"}} << true;
+        row("refused") << Faults{{requestOf(400), "R"}} << true;
+        // The reply before comes again in the place of this one, whose own reply comes late,
+        // after the replies that follow it: the pass seems clean, but the late one gives it away.
+        row("doubled in the place of a late one") << Faults{{requestOf(255), "ST"}} << !echoing;
+        row("doubled in the place of a late one, last entry") << Faults{{requestOf(8191), "ST"}} << !echoing;
+        row("lost, then doubled") << Faults{{requestOf(600), "L"}, {requestOf(600) + 30, "D"}} << true;
+        Faults everywhere;
+        for (int entry = 50; entry < RamEntries; entry += 300)
+            everywhere[requestOf(entry)] = "D";
+        row("doubled reply every 300 entries") << everywhere << !echoing;
     }
 }
 
@@ -138,97 +155,146 @@ void TestRamTransfer::readKeepsOnlyCertainEntries()
 {
     QFETCH(Board, board);
     QFETCH(Faults, faults);
-    QFETCH(bool, complete);
     QFETCH(bool, repeated);
-    QFETCH(int, entriesDone);
-    Line line(board);
-    line.faults = faults;
-    int next = 0;
-    int wrong = 0;
-    const RamTransferResult result = RamTransfer(line.link).read(
-        [&](int entry, uint16_t value) {
-            QCOMPARE(entry, next++);
-            wrong += value != line.truth(entry);
-        },
-        [](int) {});
-    QCOMPARE(wrong, 0);
-    QCOMPARE(result.complete, complete);
+    Rig rig(board);
+    rig.board.faults = faults;
+    const RamTransferResult result = rig.read();
+    QVERIFY2(result.complete, qPrintable(RamTransferFailureText(result)));
+    QCOMPARE(rig.wrong, 0);
+    QCOMPARE(rig.handed, RamEntries);
     QCOMPARE(result.passesRepeated > 0, repeated);
-    QCOMPARE(result.entriesDone, entriesDone);
-    QCOMPARE(next, entriesDone);
-    QCOMPARE(result.doubtful, !complete && !faults.values().contains('L'));
 }
 
-void TestRamTransfer::writeThenReadGivesValuesBack()
+void TestRamTransfer::readEndsWhereNothingIsCertain_data()
 {
-    Line line;
-    RamValues values{};
-    for (int i = 0; i < RamEntries; ++i)
-        values[i] = uint16_t((i * 53 + 9) & 0xFFF);
-    int lastProgress = -1;
-    RamTransfer transfer(line.link);
-    QVERIFY(transfer.write(values, [&](int n) { lastProgress = n; }).complete);
-    QCOMPARE(lastProgress, RamEntries - 1);
-    QCOMPARE(line.requests, RamEntries);
-    QCOMPARE(line.board.ram(4095), values[4095]);
-
-    RamValues read{};
-    QList<int> progress;
-    QVERIFY(transfer.read([&](int entry, uint16_t value) { read[entry] = value; }, [&](int n) { progress << n; }).complete);
-    QVERIFY(read == values);
-    QCOMPARE(progress.first(), 0);
-    QCOMPARE(progress.last(), RamEntries - 1);
-    QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+    QTest::addColumn<Board>("board");
+    QTest::addColumn<QString>("fault"); // on every reply from entry 4096 on
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("reopened"); // the units of the second before are in doubt too
+    for (const auto &[name, board] : Boards) {
+        QTest::addRow("%s: silent", name) << board << "L" << QStringLiteral("no reply within 1000 ms") << false;
+        QTest::addRow("%s: refusing", name) << board << "R" << QStringLiteral("status 99 instead of 100") << false;
+    }
+    QTest::newRow("doubling everything: never told apart")
+        << Board::NoEcho << "D" << QStringLiteral("the replies for entries %1..%2 could not be told from replies to other requests in 8 passes") << true;
 }
 
-void TestRamTransfer::writeRepeatsABlockWhoseRepliesAreInDoubt_data()
+void TestRamTransfer::readEndsWhereNothingIsCertain()
 {
-    QTest::addColumn<bool>("echoesWrites");
+    QFETCH(Board, board);
+    QFETCH(QString, fault);
+    QFETCH(QString, failure);
+    QFETCH(bool, reopened);
+    Rig rig(board);
+    for (int request = requestOf(4096); request < requestOf(4096) + 30000; ++request)
+        rig.board.faults[request] = fault.toLatin1();
+    const RamTransferResult result = rig.read();
+    QVERIFY(!result.complete);
+    QCOMPARE(RamTransferFailureText(result), failure.arg(result.entriesDone).arg(result.unitEnd - 1));
+    QCOMPARE(rig.wrong, 0);
+    QCOMPARE(rig.handed, result.entriesDone); // what is kept is certain, in order
+    if (reopened)
+        QVERIFY(result.entriesDone < 4096 && result.entriesDone > 2048);
+    else
+        QCOMPARE(result.entriesDone, 4096);
+}
+
+void TestRamTransfer::writeIsKnownWrittenToItsEnd_data()
+{
+    QTest::addColumn<Board>("board");
     QTest::addColumn<Faults>("faults");
-    QTest::addColumn<bool>("complete");
-    QTest::addColumn<int>("passesRepeated");
-    QTest::addColumn<int>("entriesDone");
-    QTest::newRow("doubled reply, written word echoed") << true << Faults{{100, 'D'}} << true << 0 << RamEntries;
-    QTest::newRow("doubled reply, nothing echoed") << false << Faults{{100, 'D'}} << true << 1 << RamEntries;
-    QTest::newRow("doubled in the last block") << false << Faults{{8100, 'D'}} << true << 1 << RamEntries;
-    QTest::newRow("refused") << true << Faults{{2, 'R'}} << false << 0 << 2;
+    QTest::addColumn<int>("refused"); // the entry whose refusal the board proves, or -1
+    for (const auto &[name, board] : Boards) {
+        const auto row = [name, board](const QString &what) -> QTestData & {
+            return QTest::addRow("%s: %s", name, qPrintable(what)) << board;
+        };
+        row(QStringLiteral("clean")) << Faults{} << -1;
+        row(QStringLiteral("doubled reply")) << Faults{{writeRequestOf(100), "D"}} << -1;
+        row(QStringLiteral("lost reply")) << Faults{{writeRequestOf(300), "L"}} << -1;
+        // Entry 254's reply again in the place of 255's, which comes refused and late: 255 was not
+        // written, and the write must not end as if it had been. Where the board echoes the data
+        // written, the late refusal is known for 255's own and ends the write there; elsewhere it
+        // may be any write's of the second before, and those are written again.
+        for (const int entry : {255, 511, 8191})
+            row(QStringLiteral("refusal hidden behind a doubled reply at %1").arg(entry))
+                << Faults{{writeRequestOf(entry), "STR"}} << (board == Board::Echoing ? entry : -1);
+    }
 }
 
-void TestRamTransfer::writeRepeatsABlockWhoseRepliesAreInDoubt()
+void TestRamTransfer::writeIsKnownWrittenToItsEnd()
 {
-    QFETCH(bool, echoesWrites);
+    QFETCH(Board, board);
     QFETCH(Faults, faults);
-    QFETCH(bool, complete);
-    QFETCH(int, passesRepeated);
-    QFETCH(int, entriesDone);
-    Line line;
-    line.echoesWrites = echoesWrites;
-    line.faults = faults;
-    RamValues values{};
-    for (int i = 0; i < RamEntries; ++i)
-        values[i] = uint16_t((i * 11 + 1) & 0xFFF);
-    const RamTransferResult result = RamTransfer(line.link).write(values, [](int) {});
-    QCOMPARE(result.complete, complete);
-    QCOMPARE(result.passesRepeated, passesRepeated);
-    QCOMPARE(result.entriesDone, entriesDone);
-    for (int entry = 0; entry < entriesDone; ++entry)
-        QCOMPARE(line.board.ram(entry), values[entry]);
-    if (!complete)
+    QFETCH(int, refused);
+    Rig rig(board);
+    rig.board.faults = faults;
+    const RamValues values = someValues();
+    int lastProgress = -1;
+    RamTransferHooks hooks;
+    hooks.progress = [&lastProgress](int n) { lastProgress = n; };
+    const RamTransferResult result = rig.write(values, std::move(hooks));
+    if (refused >= 0) {
+        QVERIFY(!result.complete);
         QCOMPARE(RamTransferFailureText(result), QStringLiteral("status 99 instead of 100"));
+        QCOMPARE(result.entriesDone, refused);
+        QCOMPARE(rig.board.model.ram(refused), uint16_t((refused * 37 + 5) & 0xFFF)); // as it was
+        return;
+    }
+    QVERIFY2(result.complete, qPrintable(RamTransferFailureText(result)));
+    QCOMPARE(rig.unwritten(values), 0);
+    QCOMPARE(result.entriesDone, RamEntries);
+    QCOMPARE(lastProgress, RamEntries - 1);
+}
+
+void TestRamTransfer::writeFailureNamesFirstEntryNotWritten_data()
+{
+    QTest::addColumn<Board>("board");
+    QTest::addColumn<int>("entriesDone");
+    // The echoing board proves the refusal its own: what came before it is known written.
+    QTest::newRow("echoing board") << Board::Echoing << 700;
+    // Elsewhere a refusal may belong to any write of the last second: the failure names the first
+    // entry not known to be written, which is at or before the one refused.
+    QTest::newRow("board that echoes nothing") << Board::NoEcho << -1;
+    QTest::newRow("board that fills nothing") << Board::Unfilled << -1;
+}
+
+void TestRamTransfer::writeFailureNamesFirstEntryNotWritten()
+{
+    QFETCH(Board, board);
+    QFETCH(int, entriesDone);
+    Rig rig(board);
+    // Entry 700 is refused every time it is written.
+    rig.board.port.responder = [&rig, inner = rig.board.port.responder](const QByteArray &request) {
+        if (uint8_t(request[TelegramIndex]) == RamWriteAddressByte
+            && RamEntryOf(FrameData(reinterpret_cast<const uint8_t *>(request.constData()))) == 700)
+            rig.board.faults[int(rig.board.requests.size())] = "R";
+        return inner(request);
+    };
+    const RamValues values = someValues();
+    const RamTransferResult result = rig.write(values);
+    QVERIFY(!result.complete);
+    QCOMPARE(RamTransferFailureText(result), QStringLiteral("status 99 instead of 100"));
+    if (entriesDone >= 0)
+        QCOMPARE(result.entriesDone, entriesDone);
+    QVERIFY(result.entriesDone <= 700);
+    for (int entry = 0; entry < result.entriesDone; ++entry)
+        QCOMPARE(rig.board.model.ram(entry), values[size_t(entry)]);
 }
 
 void TestRamTransfer::stopCheckEndsTheTransfer()
 {
-    Line line;
-    RamTransfer transfer(line.link);
-    transfer.setStopCheck([&line] { return line.requests == 300; });
-    const RamTransferResult read = transfer.read([](int, uint16_t) {}, [](int) {});
+    Rig rig;
+    RamTransferHooks hooks;
+    hooks.stop = [&rig] { return rig.board.requests.size() == 300; };
+    const RamTransferResult read = rig.read(hooks);
     QVERIFY(read.stopped);
     QCOMPARE(read.entriesDone, 256);
-    line.requests = 0;
-    const RamTransferResult written = transfer.write(RamValues{}, [](int) {});
+    QCOMPARE(rig.handed, 256);
+    rig.board.requests.clear();
+    const RamTransferResult written = rig.write(someValues(), hooks);
     QVERIFY(written.stopped);
-    QCOMPARE(written.entriesDone, 300);
+    // Request 300 is entry 296's write: every write before it was proven by its echo.
+    QCOMPARE(written.entriesDone, 296);
 }
 
 void TestRamTransfer::writeFrames_data()
@@ -250,12 +316,12 @@ void TestRamTransfer::writeFrames()
     QFETCH(int, entry);
     QFETCH(int, value);
     QFETCH(QByteArray, frame);
-    Line line;
+    Rig rig;
     RamValues values{};
-    values[entry] = uint16_t(value);
-    QVERIFY(RamTransfer(line.link).write(values, [](int) {}).complete);
-    QCOMPARE(line.port.written.size(), RamEntries * FrameSize);
-    QCOMPARE(line.port.written.mid(entry * FrameSize, FrameSize).toHex(' '), frame);
+    values[size_t(entry)] = uint16_t(value);
+    QVERIFY(rig.write(values).complete);
+    QCOMPARE(rig.board.requests.size(), writeRequestOf(RamEntries - 1) + 2);
+    QCOMPARE(rig.board.requests.at(writeRequestOf(entry)).toHex(' '), frame);
 }
 
 void TestRamTransfer::readFrames_data()
@@ -266,22 +332,22 @@ void TestRamTransfer::readFrames_data()
     // read the entry high and low, two zero bytes), the checksum.
     const QByteArray version("01 40 00 60 00 00 00 00 a1");
     QTest::newRow("the version first") << 0 << version;
-    QTest::newRow("entry 0") << 3 << QByteArray("01 40 00 7f 00 00 00 00 c0");
-    QTest::newRow("entry 1") << 4 << QByteArray("01 40 00 7f 00 01 00 00 c1");
-    QTest::newRow("entry 255") << 258 << QByteArray("01 40 00 7f 00 ff 00 00 bf");
-    QTest::newRow("the version after a block, for its last answer") << 259 << version;
-    QTest::newRow("and once more, known") << 260 << version;
-    QTest::newRow("entry 256") << 261 << QByteArray("01 40 00 7f 01 00 00 00 c1");
-    QTest::newRow("entry 8191") << 8256 << QByteArray("01 40 00 7f 1f ff 00 00 de");
-    QTest::newRow("the version last") << 8258 << version;
+    QTest::newRow("entry 0") << requestOf(0) << QByteArray("01 40 00 7f 00 00 00 00 c0");
+    QTest::newRow("entry 1") << requestOf(1) << QByteArray("01 40 00 7f 00 01 00 00 c1");
+    QTest::newRow("entry 255") << requestOf(255) << QByteArray("01 40 00 7f 00 ff 00 00 bf");
+    QTest::newRow("the version after a unit, for its last answer") << requestOf(255) + 1 << version;
+    QTest::newRow("and once more, known") << requestOf(255) + 2 << version;
+    QTest::newRow("entry 256") << requestOf(256) << QByteArray("01 40 00 7f 01 00 00 00 c1");
+    QTest::newRow("entry 8191") << requestOf(8191) << QByteArray("01 40 00 7f 1f ff 00 00 de");
+    QTest::newRow("the version last") << requestOf(8191) + 2 << version;
 }
 
 void TestRamTransfer::readFrames()
 {
     QFETCH(int, request);
     QFETCH(QByteArray, frame);
-    Line line;
-    QVERIFY(RamTransfer(line.link).read([](int, uint16_t) {}, [](int) {}).complete);
-    QCOMPARE(line.port.written.size(), (VersionReads + 32 * (RamTransfer::BlockEntries + 2)) * FrameSize);
-    QCOMPARE(line.port.written.mid(request * FrameSize, FrameSize).toHex(' '), frame);
+    Rig rig;
+    QVERIFY(rig.read().complete);
+    QCOMPARE(rig.board.requests.size(), requestOf(8191) + 3);
+    QCOMPARE(rig.board.requests.at(request).toHex(' '), frame);
 }

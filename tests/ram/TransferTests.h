@@ -7,11 +7,16 @@
 class TestRamTransfer : public QObject {
     Q_OBJECT
 private slots:
+    void readTakesEachEntryOnceWhenClean_data();
+    void readTakesEachEntryOnceWhenClean();
     void readKeepsOnlyCertainEntries_data();
     void readKeepsOnlyCertainEntries();
-    void writeThenReadGivesValuesBack();
-    void writeRepeatsABlockWhoseRepliesAreInDoubt_data();
-    void writeRepeatsABlockWhoseRepliesAreInDoubt();
+    void readEndsWhereNothingIsCertain_data();
+    void readEndsWhereNothingIsCertain();
+    void writeIsKnownWrittenToItsEnd_data();
+    void writeIsKnownWrittenToItsEnd();
+    void writeFailureNamesFirstEntryNotWritten_data();
+    void writeFailureNamesFirstEntryNotWritten();
     void stopCheckEndsTheTransfer();
     void writeFrames_data();
     void writeFrames();

@@ -10,19 +10,23 @@
 
 namespace {
 
-// A poll over a port whose replies the test delivers by hand.
+// A poll over a port whose replies the test delivers by hand, in the test's own time.
 struct PollRig {
     FakePort port;
     FakeClock clock;
     BoardLink link{port, clock};
     StatusPoll poll{link};
     QList<int> shown; // entries whose value was handed to a display or decoder
+    QList<uint32_t> words;
 
     PollRig()
     {
         port.opened = true;
-        link.setLinkReady(true);
-        QObject::connect(&poll, &StatusPoll::entryRead, [this](int index, uint32_t) { shown << index; });
+        link.connectionOpened();
+        QObject::connect(&poll, &StatusPoll::entryRead, [this](int index, uint32_t word) {
+            shown << index;
+            words << word;
+        });
     }
 
     // One tick: the address requested, or -1 when none was sent.
@@ -31,6 +35,16 @@ struct PollRig {
         port.written.clear();
         poll.TimerActionsTimer();
         return port.written.size() == 9 ? uint8_t(port.written[3]) : -1;
+    }
+
+    // Moves the clock on, letting the link end what it listens after.
+    void wait(uint32_t ms)
+    {
+        for (uint32_t i = 0; i < ms; ++i) {
+            ++clock.t;
+            link.CheckWatchdog();
+        }
+        QCoreApplication::processEvents();
     }
 
     // Ticks and answers until a whole pass has gone by: the addresses asked for, in order.
@@ -45,6 +59,13 @@ struct PollRig {
     }
 };
 
+QByteArray unfilled(uint32_t word)
+{
+    QByteArray reply = replyFrame(word);
+    reply[8] = 0;
+    return reply;
+}
+
 const QList<int> kCycle{0x00, 0x01, 0x02, 0x0B, 0x0C, 0x11, 0x14, 0x15, 0x18,
                         0x28, 0x29, 0x33, 0x40, 0x54, 0x56, 0x57, 0x60, 0x62};
 
@@ -58,36 +79,36 @@ QList<int> with(QList<int> cycle, int after, int address)
 
 void TestStatusPoll::uncheckedReplyIsShownOnlyWhenNothingCameBesideIt_data()
 {
-    // What comes after the reply to the X_ACTUAL read, before the next tick, on a board that
-    // fills no checksum and no address byte.
-    QTest::addColumn<bool>("secondFrame");
-    QTest::addColumn<QList<int>>("asked"); // by the tick after the reply and the one after that
-    QTest::newRow("nothing") << false << QList<int>{0x02, 0x0B};
-    QTest::newRow("another frame: the reply may have been it") << true << QList<int>{0x01, 0x02};
+    // What comes after the reply taken for the X_ACTUAL read, on a board that fills no checksum
+    // and no address byte: a reply held back from another request is taken for the answer when
+    // it comes first, and only X_ACTUAL's own, which follows, gives it away.
+    QTest::addColumn<int>("afterMs"); // when the second frame comes; -1 none
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("nothing") << -1 << true;
+    QTest::newRow("its own reply 3 ms after a held-back one") << 3 << false;
+    QTest::newRow("another frame at once") << 0 << false;
 }
 
 void TestStatusPoll::uncheckedReplyIsShownOnlyWhenNothingCameBesideIt()
 {
-    QFETCH(bool, secondFrame);
-    QFETCH(QList<int>, asked);
+    QFETCH(int, afterMs);
+    QFETCH(bool, shown);
     PollRig rig;
-    const auto unfilled = [](uint32_t word) {
-        QByteArray reply = replyFrame(word);
-        reply[8] = 0;
-        return reply;
-    };
+    // MODE and X_ACTUAL as the board knows them are 0x5A and 0x15A; V_ACTUAL's reply is held back.
     QCOMPARE(rig.tick(), 0x00);
     rig.port.arrive(unfilled(0x5A));
-    QCOMPARE(rig.shown, QList<int>{}); // held until the next tick
-    QCOMPARE(rig.tick(), 0x01);
+    QVERIFY(rig.shown.isEmpty()); // listened after first
+    rig.wait(20);
     QCOMPARE(rig.shown, QList<int>{0});
-    rig.port.arrive(unfilled(0x15A));
-    if (secondFrame)
-        rig.port.arrive(unfilled(0x25A));
-    QCOMPARE(rig.tick(), asked[0]);
-    QCOMPARE(rig.shown, secondFrame ? QList<int>{0} : (QList<int>{0, 1}));
-    rig.port.arrive(unfilled(0x25A));
-    QCOMPARE(rig.tick(), asked[1]);
+    QCOMPARE(rig.tick(), 0x01);
+    rig.port.arrive(unfilled(afterMs < 0 ? 0x15A : 0x25A));
+    if (afterMs >= 0) {
+        rig.wait(uint32_t(afterMs));
+        rig.port.arrive(unfilled(0x15A));
+    }
+    rig.wait(20);
+    QCOMPARE(rig.tick(), shown ? 0x02 : 0x01); // a doubtful answer is asked for again
+    QCOMPARE(rig.words, shown ? (QList<uint32_t>{0x5A, 0x15A}) : QList<uint32_t>{0x5A});
 }
 
 void TestStatusPoll::cycleSkipsOnRequestEntries()
@@ -138,15 +159,17 @@ void TestStatusPoll::badStatusRepeatsAfterWatchdog()
     QCOMPARE(rig.tick(), -1);
     QCOMPARE(errors.count(), 1);
     QCOMPARE(rig.tick(), 0x00); // the same entry again
-    QCOMPARE(rig.link.LastPollSendTime(), 1101u);
+    QCOMPARE(rig.poll.LastPollSendTime(), 1101u);
 }
 
-void TestStatusPoll::capturedReplyDoesNotAdvance()
+void TestStatusPoll::ramAnswerIsNotShown()
 {
     PollRig rig;
+    // A RAM read went out before: the reply to the poll's request carries its entry.
+    rig.link.start(LinkRequest::ramRead(5, 50), [](const CarriedOut &) {});
+    rig.port.arrive(replyFrame(0, 100, RamReadAddressByte));
     QCOMPARE(rig.tick(), 0x00);
-    rig.link.setCaptureReply(true);
-    rig.port.arrive(replyFrame(3));
+    rig.port.arrive(replyFrame(5u << 16 | 0x123, 100, 0x00));
     QCOMPARE(rig.poll.PollIndex(), 0);
     QVERIFY(rig.shown.isEmpty());
     QCOMPARE(rig.tick(), 0x00);

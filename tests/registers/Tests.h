@@ -40,7 +40,7 @@ private slots:
     void checkReadsEncoderStatusOnce();
     void continuousSwitchCheck();
     void badStatusRepeatsAfterWatchdog();
-    void capturedReplyDoesNotAdvance();
+    void ramAnswerIsNotShown();
     void uncheckedReplyIsShownOnlyWhenNothingCameBesideIt_data();
     void uncheckedReplyIsShownOnlyWhenNothingCameBesideIt();
     void decoders();

@@ -17,6 +17,7 @@ private slots:
     void captureReadsRoundRobinUntilItsLength();
     void captureEnds_data();
     void captureEnds();
+    void captureLeavesOutDoubtfulSamples();
     void csvRowsPerTimeStamp();
     void stepFigures_data();
     void stepFigures();

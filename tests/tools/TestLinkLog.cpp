@@ -485,23 +485,24 @@ void TestLinkLog::logsRealLinkOverPseudoTerminal()
     LinkLog log;
     link.setTap(&log);
 
-    const auto read = [](uint8_t address) { return MakePayload(address, 0); };
-    const auto write = [](uint8_t address, uint32_t data) {
-        return MakePayload(WriteAddressByte(address), data);
+    const auto carryOut = [&link](const LinkRequest &request) {
+        std::optional<CarriedOut> result;
+        link.start(request, [&result](const CarriedOut &r) { result = r; });
+        if (!QTest::qWaitFor([&result] { return result.has_value(); }, 5000))
+            qWarning("an exchange was never decided");
+        return result.value_or(CarriedOut::Outcome::Aborted);
     };
-    QVERIFY(link.CarryOut(write(Reg::V_MAX, 1000)).done());
-    QVERIFY(link.CarryOut(read(Reg::CHIP_VERSION)).done());
-    QVERIFY(link.CarryOut(write(Reg::RAM_ACCESS, 3u << 16 | 0xABC)).done());
-    QVERIFY(link.CarryOut(MakePayload(Reg::RAM_ACCESS, 3u << 16)).done());
-    QVERIFY(link.CarryOut(read(Reg::CHIP_VERSION)).done()); // its reply carries entry 3
+    const auto read = [](uint8_t address) { return LinkRequest::registerRead(address); };
+    const auto write = [](uint8_t address, uint32_t data) { return LinkRequest::registerWrite(address, data, true); };
+    QVERIFY(carryOut(write(Reg::V_MAX, 1000)).done());
+    QVERIFY(carryOut(read(Reg::CHIP_VERSION)).done());
+    QVERIFY(carryOut(LinkRequest::ramWrite(3, 0xABC, 1000)).done());
+    QVERIFY(carryOut(LinkRequest::ramRead(3, 1000)).done());
+    QVERIFY(carryOut(read(Reg::CHIP_VERSION)).done()); // its reply carries entry 3
     board.dropNext(1);
-    QCOMPARE(link.CarryOut(write(Reg::X_TARGET, 50)).outcome, CarriedOut::Outcome::NoReply);
-    QVERIFY(link.CarryOut(read(Reg::CHIP_VERSION)).done());
-    // A request of the status poll: nobody captures its reply.
-    QSignalSpy polled(&link, &BoardLink::pollReplyReceived);
-    link.setCaptureReply(false);
-    QVERIFY(link.SendCommandFrame(read(Reg::STATUS)));
-    QVERIFY(polled.wait(5000));
+    QCOMPARE(carryOut(write(Reg::X_TARGET, 50)).outcome, CarriedOut::Outcome::NoReply);
+    QVERIFY(carryOut(read(Reg::CHIP_VERSION)).done());
+    QVERIFY(carryOut(LinkRequest::pollRead(Reg::STATUS)).done()); // a request of the status poll
 
     QCOMPARE(summaries(log), (QStringList{
                                  "sent|V_MAX|write|1000||",

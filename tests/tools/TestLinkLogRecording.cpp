@@ -118,11 +118,17 @@ void TestLinkLogRecording::recordsEveryFramePastTheRings()
         QVERIFY(!log.recording());
         QCOMPARE(contents(path), RecordingHeaderText(someHeader()) + linesOf(first + second));
 
-        // A recording still running when the log goes gets what was queued.
+        // A recording started while one runs: the one running gets what was queued for it first.
+        const QString next = folder.filePath(QStringLiteral("next.csv"));
         log.startRecording(std::make_unique<LinkLogRecording>(path, someHeader()));
+        feed(log, second);
+        log.startRecording(std::make_unique<LinkLogRecording>(next, someHeader()));
+        QCOMPARE(contents(path), RecordingHeaderText(someHeader()) + linesOf(second));
+
+        // A recording still running when the log goes gets what was queued.
         feed(log, first);
     }
-    QCOMPARE(contents(path), RecordingHeaderText(someHeader()) + linesOf(first));
+    QCOMPARE(contents(folder.filePath(QStringLiteral("next.csv"))), RecordingHeaderText(someHeader()) + linesOf(first));
 }
 
 void TestLinkLogRecording::fullDiskKeepsWholeLines()

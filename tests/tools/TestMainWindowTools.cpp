@@ -75,7 +75,8 @@ void TestMainWindowTools::captureOnSendRecordsTheMove()
     auto *page = rig.form->RegisterPages[PageRampGen];
     page->findChild<QGroupBox *>("RGRampRegisters")->findChildren<QRadioButton *>().at(8)->click();
     rig.form->findChild<IntSpinEdit *>("EditXTarget")->setValue(1000);
-    QTest::mouseClick(rig.form->BtnSend, Qt::LeftButton); // returns when the capture has ended
+    QTest::mouseClick(rig.form->BtnSend, Qt::LeftButton);
+    QVERIFY(rig.jobEnds()); // the send and the capture it started
 
     QVERIFY(!scope->CheckCaptureOnSend->isChecked());
     QVERIFY(rig.form->TimerActions->isActive()); // the poll runs again
@@ -107,6 +108,7 @@ void TestMainWindowTools::captureOnSendRecordsTheMove()
     scope->CheckEverySend->setChecked(true);
     rig.form->findChild<IntSpinEdit *>("EditXTarget")->setValue(0);
     QTest::mouseClick(rig.form->BtnSend, Qt::LeftButton);
+    QVERIFY(rig.jobEnds());
     QVERIFY(scope->CheckCaptureOnSend->isChecked());
     QCOMPARE(scope->LblStepTarget->text(), QStringLiteral("X_TARGET = 0 sent at 0 s"));
     QCOMPARE(column(scope->csv(), QStringLiteral("X_ACTUAL")).back().value, 0LL);
@@ -128,7 +130,8 @@ void TestMainWindowTools::failedCaptureSaysCommunicationError()
         modal->close();
     });
     rig.board.dropEvery(40); // a capture reads far more than that in its first second
-    QTest::mouseClick(scope->BtnCapture, Qt::LeftButton); // returns when the capture has ended
+    QTest::mouseClick(scope->BtnCapture, Qt::LeftButton);
+    QVERIFY(rig.jobEnds());
     rig.board.dropEvery(0);
 
     QCOMPARE(message, QStringLiteral("Communication error!"));

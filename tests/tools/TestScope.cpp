@@ -1,3 +1,4 @@
+#include "FakeBoard.h"
 #include "FakeClock.h"
 #include "FakePort.h"
 #include "ModalHelper.h"
@@ -60,13 +61,13 @@ struct CaptureRig {
     CaptureRig()
     {
         port.opened = true;
-        link.setLinkReady(true);
+        link.connectionOpened();
         port.responder = [this](const QByteArray &request) {
             const int n = int(requested.size());
             requested << uint8_t(request[3]);
             nowMs += 1;
             if (n == closeAt)
-                link.abortOperation();
+                link.connectionClosed();
             if (n == silentAt || n == closeAt)
                 return QByteArray();
             const uint32_t word = 1u << 24 | uint32_t(uint8_t(request[3])) << 8 | uint32_t(n);
@@ -86,14 +87,16 @@ struct CaptureRig {
     CaptureResult run(std::vector<uint8_t> addresses, double durationMs,
                       std::function<bool()> stop = [] { return false; })
     {
-        link.beginOperation();
         const auto keep = [this](int channel, double timeMs, int64_t value) {
             taken << Taken{channel, timeMs, value};
         };
         const auto now = [this] { return nowMs; };
-        const CaptureResult result = RunCapture(link, addresses, durationMs, now, keep, stop);
-        link.endOperation();
-        return result;
+        LinkTask<CaptureResult> capture = RunCapture(link, addresses, durationMs, now, keep, stop);
+        bool over = false;
+        capture.start([&over] { over = true; });
+        if (!QTest::qWaitFor([&over] { return over; }, 10000))
+            qFatal("a capture did not end");
+        return capture.result();
     }
 };
 
@@ -315,6 +318,30 @@ void TestScope::captureEnds()
     QCOMPARE(result.failedExchange, failedExchange);
     QCOMPARE(result.failedChannel, failedChannel);
     QCOMPARE(CarriedOutFailureText(result.failure), failure);
+}
+
+// On a board that fills nothing, a reply doubled or held back from one channel's read can come
+// first for the next channel's: such a sample is left out, never shown under the wrong channel.
+void TestScope::captureLeavesOutDoubtfulSamples()
+{
+    FakeBoard board(BoardModel::Unfilled);
+    BoardLink link(board.port, board.clock);
+    board.link = &link;
+    link.connectionOpened();
+    board.model.setReg(Reg::X_TARGET, 1111);
+    board.model.setReg(Reg::X_ACTUAL, 1111);
+    // From the tenth read on, every fifth reply comes after the one before it comes again.
+    for (int request = 10; request < 200; request += 5)
+        board.faults[request] = "S";
+    QList<std::pair<int, int64_t>> samples;
+    const CaptureResult result = board.run(RunCapture(
+        link, {Reg::X_ACTUAL, Reg::CHIP_VERSION}, 150, [&board] { return double(board.clock.t); },
+        [&samples](int channel, double, int64_t value) { samples << std::pair{channel, value}; }, [] { return false; }));
+    QCOMPARE(int(result.end), int(CaptureResult::End::Complete));
+    QVERIFY(result.doubtful > 0);
+    QVERIFY(samples.size() > 20);
+    for (const auto &[channel, value] : samples)
+        QCOMPARE(value, channel == 0 ? int64_t(1111) : int64_t(BoardModel::ChipVersionWord));
 }
 
 void TestScope::csvRowsPerTimeStamp()

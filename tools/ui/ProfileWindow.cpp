@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -34,6 +35,19 @@ QByteArray readProfileFile(const QString &path)
     if (file.error() != QFileDevice::NoError)
         throw std::runtime_error(file.errorString().toStdString());
     return bytes;
+}
+
+// The jobs, their results kept where the window finds them when they are over.
+LinkTask<bool> readInto(BoardLink &link, QString heading, std::shared_ptr<ProfileRead> read)
+{
+    *read = co_await ReadProfile(link, heading);
+    co_return read->failure.isEmpty();
+}
+
+LinkTask<bool> writeInto(BoardLink &link, ProfileCheck check, QString path, std::shared_ptr<ProfileWrite> write)
+{
+    *write = co_await WriteProfile(link, std::move(check), std::move(path));
+    co_return !write->failed;
 }
 
 } // namespace
@@ -117,29 +131,30 @@ void ProfileWindow::BtnProfileLoadClick()
 
 void ProfileWindow::saveTo(const QString &path)
 {
+    std::shared_ptr<SaveTarget> target;
     try {
-        CheckSaveTarget(path);
+        target = std::make_shared<SaveTarget>(path);
     } catch (const std::runtime_error &e) {
         showFailure(QStringLiteral("Cannot save to %1: %2").arg(path, QString::fromUtf8(e.what())));
         return;
     }
     const QString heading = QStringLiteral("KRV836 registers read by krv836-eval on %1")
                                 .arg(QDateTime::currentDateTime().toString(Qt::ISODate));
-    ProfileRead read;
-    const bool ran = m_runLink([&](BoardLink &link) {
-        read = ReadProfile(link, heading);
-        return read.failure.isEmpty();
-    });
-    if (!ran) {
+    const auto read = std::make_shared<ProfileRead>();
+    const bool ran = m_runLink([heading, read](BoardLink &link) { return readInto(link, heading, read); },
+                               [this, path, read, target] { saved(path, *read, *target); });
+    if (!ran)
         showFailure(NotRun);
-        return;
-    }
+}
+
+void ProfileWindow::saved(const QString &path, const ProfileRead &read, SaveTarget &target)
+{
     if (!read.failure.isEmpty()) {
         showFailure(QStringLiteral("Reading the board failed: %1; nothing was saved.").arg(read.failure));
         return;
     }
     try {
-        SaveWholeFile(path, read.file);
+        target.save(read.file);
     } catch (const std::runtime_error &e) {
         showFailure(QStringLiteral("Cannot save to %1: %2").arg(path, QString::fromUtf8(e.what())));
         return;
@@ -161,17 +176,11 @@ void ProfileWindow::loadFrom(const QString &path)
         showReport(check.refusal(path));
         return;
     }
-    ProfileReport report;
-    const bool ran = m_runLink([&](BoardLink &link) {
-        bool failed = false;
-        report = WriteProfile(link, check, path, failed);
-        return !failed;
-    });
-    if (!ran) {
+    const auto write = std::make_shared<ProfileWrite>();
+    const bool ran = m_runLink([check, path, write](BoardLink &link) { return writeInto(link, check, path, write); },
+                               [this, write] { showReport(write->report); });
+    if (!ran)
         showFailure(NotRun);
-        return;
-    }
-    showReport(report);
 }
 
 void ProfileWindow::showReport(const ProfileReport &report)

@@ -5,12 +5,14 @@
 // window's link operations, through the runner it hands in.
 #pragma once
 
+#include "link/LinkTask.h"
 #include "tools/RegisterProfile.h"
 
 #include <QWidget>
 #include <functional>
 
 class BoardLink;
+class SaveTarget;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -19,11 +21,11 @@ class QTableWidget;
 class ProfileWindow : public QWidget {
     Q_OBJECT
 public:
-    // A job on the link: true when every exchange of it succeeded.
-    using LinkJob = std::function<bool(BoardLink &)>;
-    // Runs a job as an exchange of the user's; false when it could not start (the port is
-    // closed, or another exchange runs).
-    using LinkRunner = std::function<bool(const LinkJob &)>;
+    // A job on the link, made for the link it runs on: true when every exchange of it succeeded.
+    using LinkJob = std::function<LinkTask<bool>(BoardLink &)>;
+    // Runs a job as an exchange of the user's, and ended() once it is over; false when it could
+    // not start (the port is closed, or another exchange runs).
+    using LinkRunner = std::function<bool(const LinkJob &, std::function<void()> ended)>;
 
     enum Column { ColumnLine, ColumnRegister, ColumnValue, ColumnResult, ColumnCount };
 
@@ -36,9 +38,10 @@ public:
     QLabel *LblProfileSummary;
     QTableWidget *ProfileTable;
 
-    // Reads the board into a profile at path. Nothing is read when path cannot be saved to.
+    // Reads the board into a profile at path, and shows what became of it once done. Nothing is
+    // read when path cannot be saved to.
     void saveTo(const QString &path);
-    // Writes the profile at path into the board, checked whole first.
+    // Writes the profile at path into the board, checked whole first; shows the report once done.
     void loadFrom(const QString &path);
 
 private:
@@ -49,6 +52,7 @@ private:
     // A save or load that did not get to the board's registers: the table empties.
     void showFailure(const QString &text);
     void showSummary(const QString &text, bool trouble);
+    void saved(const QString &path, const ProfileRead &read, SaveTarget &target);
 
     LinkRunner m_runLink;
     QString m_folder; // where the last profile was saved or loaded
