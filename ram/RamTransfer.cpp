@@ -4,6 +4,7 @@
 #include "registers/RegisterMap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -29,6 +30,7 @@ namespace {
 struct Unit {
     int begin = 0;
     std::vector<uint16_t> values; // a read's
+    std::vector<uint32_t> sentAt; // when the request was sent whose reply carried each entry
     uint32_t takenAt = 0;
     // Taken on one clean pass with nothing else to prove it: certain once a reply limit has passed
     // after it without trouble.
@@ -45,12 +47,19 @@ struct Pass {
         Failed, // the transfer ends (closed, stopped, the board silent, a refusal that is certain)
     };
     End end = End::Whole;
+    // An exchange had no good reply: the pass was closed there with its known answers, and covers
+    // only the entries before that one (its values).
+    bool cut = false;
     bool known = false;  // the known answer came in its place: no reply too many shifted the pass
     bool clean = false;  // known, and no frame came besides the answers
     bool proven = false; // every reply proves itself by what it echoes
-    bool refusal = false; // a refusal came that may answer a write of an earlier unit
     bool surplus = false; // a frame came besides the answers, which may be one displaced earlier
+    // A write's: a refusal came besides the answers, or one came in its place where something
+    // else came too (a frame besides the answers, the known answer out of place): it may answer
+    // a write of an earlier unit, displaced by a doubled reply.
+    bool refusalInDoubt = false;
     std::vector<uint16_t> values;
+    std::vector<uint32_t> sentAt; // as a unit's
     CarriedOut broke; // why it broke
 };
 
@@ -61,6 +70,7 @@ public:
         , m_hooks(std::move(hooks))
         , m_writing(writing)
         , m_values(values)
+        , m_refusalsSeen(link.surplusRefusals(RamWriteAddressByte))
     {
     }
 
@@ -69,20 +79,25 @@ public:
         if (!co_await learnVersion())
             co_return finish();
         while (m_next < RamEntries) {
-            const int end = std::min(m_next + m_unit, RamEntries);
+            const int end = std::min(m_next + unit(), RamEntries);
             m_result.unitEnd = end;
             const uint32_t startedAt = m_link.now();
             LinkTask<Pass> passing = m_writing ? writePass(m_next, end) : readPass(m_next, end);
             const Pass pass = co_await passing;
             if (pass.end == Pass::End::Failed)
                 co_return finish();
-            if (accepts(pass)) {
-                take(pass, end);
-            } else if (needsSecondPass(pass)) {
+            const Verdict verdict = judge(pass);
+            // What a clean pass read and nothing proved is kept to compare the next pass with.
+            // Only a clean one: a pass with a frame too many may hold a shift that a frame lost
+            // undid before its end, and two passes shifted alike would agree.
+            if (!m_writing && pass.clean && verdict.accepted == 0)
                 m_earlier.push_back(pass.values);
-            } else if (!co_await troubled(pass, startedAt)) {
+            if (verdict.accepted > 0)
+                take(pass, verdict);
+            if (pass.clean && ++m_cleanInRow >= RamTransfer::CleanToTrust)
+                m_careful = false;
+            if (verdict.trouble && !co_await troubled(pass, startedAt))
                 co_return finish();
-            }
             // The end of the RAM is certain only once nothing came late for the units before it.
             if (m_next == RamEntries && !co_await quietAfterLastUnits())
                 co_return finish();
@@ -117,16 +132,18 @@ private:
         co_return false;
     }
 
-    // Reads [begin, end) and the two version reads after it.
+    // Reads [begin, end) and the two version reads after it. Where a reply is lost or refused,
+    // the pass is closed there with the version reads, so that the entries before it count.
     LinkTask<Pass> readPass(int begin, int end)
     {
         Pass pass;
         const uint64_t surplus = surplusFrames(RamReadAddressByte);
         bool indexes = true; // every word carries its entry's index
         // The reply to the request for an entry carries the entry asked for before it.
-        const auto carried = [&](const CarriedOut &result, int entry) {
+        const auto carried = [&](const CarriedOut &result, int entry, uint32_t sent) {
             const uint32_t word = ReplyData(result.reply);
             pass.values.push_back(RamValueOf(word));
+            pass.sentAt.push_back(sent);
             indexes = indexes && result.checked && RamEntryOf(word) == entry;
         };
         const auto brokenHere = [&](const std::optional<CarriedOut> &result) {
@@ -134,126 +151,177 @@ private:
             broke.surplus = surplusFrames(RamReadAddressByte) != surplus;
             return broke;
         };
-        for (int entry = begin; entry < end; ++entry) {
+        int entry = begin;
+        for (; entry < end; ++entry) {
+            const uint32_t sent = m_link.now();
             const std::optional<CarriedOut> result = co_await exchange(LinkRequest::ramRead(entry, limitMs()));
-            if (!result || !result->done())
+            if (!result)
                 co_return brokenHere(result);
+            if (!result->done()) {
+                pass.cut = true;
+                pass.broke = *result;
+                break;
+            }
             if (entry > begin)
-                carried(*result, entry - 1);
+                carried(*result, entry - 1, sent);
             progress(entry);
         }
-        // The first version read brings the last entry; the second answers with the version itself
-        // unless a reply too many shifted the answers.
+        // The reply that was lost carried the entry before the one asked for: the pass ends two
+        // entries short of it.
+        if (pass.cut && entry - 1 <= begin)
+            co_return brokenHere(pass.broke);
+        // The first version read brings the last entry (where the pass was cut, one not kept);
+        // the second answers with the version itself unless a reply too many shifted the answers.
+        const uint32_t sent = m_link.now();
         std::optional<CarriedOut> result = co_await exchange(marker());
         if (!result || !result->done())
             co_return brokenHere(result);
-        carried(*result, end - 1);
+        if (!pass.cut)
+            carried(*result, end - 1, sent);
         result = co_await exchange(marker());
         if (!result || !result->done())
             co_return brokenHere(result);
         pass.known = ReplyData(result->reply) == m_version;
         pass.surplus = surplusFrames(RamReadAddressByte) != surplus;
-        pass.clean = pass.known && !pass.surplus;
+        pass.clean = pass.known && !pass.surplus && !pass.cut;
         // An index of 0 alone is what a board that echoes nothing leaves there.
-        pass.proven = pass.known && indexes && end > 1;
+        pass.proven = pass.known && indexes && begin + int(pass.values.size()) > 1;
         co_return pass;
     }
 
     // Writes [begin, end) and reads the version after it. Only a write's status tells anything:
     // a reply taken in the place of another carries a status all the same, so a doubled or late
-    // one matters only where a refusal could hide behind it.
+    // reply matters only where a refusal could hide behind it. Where a write is refused or its
+    // reply lost, the pass is closed there: the writes before it count, that one is written again.
     LinkTask<Pass> writePass(int begin, int end)
     {
         Pass pass;
-        const uint64_t refusals = m_link.surplusRefusals(RamWriteAddressByte);
+        // A refusal that came besides the answers since the last pass ended is this one's too.
+        const uint64_t refusals = m_refusalsSeen;
+        const uint64_t surplus = surplusFrames(RamWriteAddressByte);
         bool echoed = true;
-        // Where the transfer ends inside the pass, the writes before that are known done where
-        // each reply echoed its own.
-        const auto endedAt = [&](int entry) {
-            if (echoed && entry > begin) {
-                m_units.push_back(Unit{begin, std::vector<uint16_t>(size_t(entry - begin)), m_link.now(), false});
-                m_next = entry;
-            }
-            return broken(std::nullopt);
-        };
-        for (int entry = begin; entry < end; ++entry) {
+        bool refused = false;
+        uint64_t surplusAtRefusal = 0;
+        int entry = begin;
+        for (; entry < end; ++entry) {
+            const uint32_t sent = m_link.now();
             const std::optional<CarriedOut> result =
                 co_await exchange(LinkRequest::ramWrite(entry, m_values[size_t(entry)], limitMs()));
-            if (!result)
-                co_return endedAt(entry);
-            const bool proven = result->checked && m_link.replyMatcher().echoes(ReplyMatcher::Echo::WriteData);
-            if (result->outcome == CarriedOut::Outcome::Refused && proven) {
-                // The reply echoes this very write: the board refused this entry.
-                m_result.failure = *result;
-                m_result.unitEnd = entry + 1;
-                co_return endedAt(entry);
+            if (!result) {
+                // The transfer ends: the writes before are known done where each echoed its own.
+                if (echoed && entry > begin) {
+                    m_units.push_back(Unit{begin, std::vector<uint16_t>(size_t(entry - begin)), pass.sentAt, m_link.now(), false});
+                    m_next = entry;
+                }
+                co_return broken(result);
             }
             if (!result->done()) {
-                pass = broken(result);
-                pass.refusal = result->outcome == CarriedOut::Outcome::Refused;
-                co_return pass;
+                pass.cut = true;
+                pass.broke = *result;
+                refused = result->outcome == CarriedOut::Outcome::Refused;
+                surplusAtRefusal = surplusFrames(RamWriteAddressByte);
+                // A refusal that echoes this very write is the write's own.
+                echoed = echoed && result->checked && m_link.replyMatcher().echoes(ReplyMatcher::Echo::WriteData);
+                break;
             }
-            echoed = echoed && proven;
+            echoed = echoed && result->checked && m_link.replyMatcher().echoes(ReplyMatcher::Echo::WriteData);
+            pass.sentAt.push_back(sent);
             progress(entry);
         }
-        const std::optional<CarriedOut> result = co_await exchange(marker());
-        if (!result || !result->done())
-            co_return broken(result);
-        pass.known = ReplyData(result->reply) == m_version;
-        pass.refusal = m_link.surplusRefusals(RamWriteAddressByte) != refusals;
-        pass.clean = !pass.refusal;
+        if (entry > begin) {
+            const std::optional<CarriedOut> result = co_await exchange(marker());
+            if (!result || !result->done())
+                co_return broken(result);
+            pass.known = ReplyData(result->reply) == m_version;
+        }
+        pass.surplus = surplusFrames(RamWriteAddressByte) != surplus;
+        // A refusal taken for a write is another write's when that write's own reply comes
+        // after it: besides the answers, or as the known answer's.
+        pass.refusalInDoubt = m_link.surplusRefusals(RamWriteAddressByte) != refusals
+                              || (refused && !echoed
+                                  && (surplusFrames(RamWriteAddressByte) != surplusAtRefusal || (entry > begin && !pass.known)));
+        m_refusalsSeen = m_link.surplusRefusals(RamWriteAddressByte);
+        // A pass whose known answer came out of place leaves a reply too many on its way, to be
+        // let pass before the next.
+        pass.clean = !pass.cut && !pass.refusalInDoubt && (pass.known || entry == begin);
         pass.proven = echoed;
-        pass.values.resize(size_t(end - begin));
+        pass.values.resize(size_t(entry - begin));
+        if (entry == begin) {
+            Pass broke = broken(pass.broke);
+            broke.refusalInDoubt = pass.refusalInDoubt;
+            co_return broke;
+        }
         co_return pass;
     }
 
-    bool accepts(const Pass &pass) const
+    // What a pass makes certain: how many of its entries, from its first on, and how many of
+    // those stand proven (by their echo, or by an earlier pass they agree with) rather than on
+    // the one clean pass; and whether it showed trouble (a reply lost or refused, a frame besides
+    // the answers, the known answer out of place, a disagreement with an earlier pass).
+    struct Verdict {
+        size_t accepted = 0;
+        size_t proven = 0;
+        bool trouble = false;
+    };
+    Verdict judge(const Pass &pass) const
     {
         if (pass.end != Pass::End::Whole)
-            return false;
-        if (pass.proven || (pass.clean && (m_writing || !m_careful)))
-            return true;
-        // After trouble a read's pass is certain where it agrees with an earlier one over the same
-        // entries; it must have its known answer in place, so that it carries no shift to its end.
-        // (A write cannot be compared: it must be clean.)
-        if (m_writing || !pass.known)
-            return false;
-        const std::vector<uint16_t> &values = pass.values;
-        return std::any_of(m_earlier.begin(), m_earlier.end(), [&](const std::vector<uint16_t> &earlier) {
-            return earlier.size() >= values.size() && std::equal(values.begin(), values.end(), earlier.begin());
-        });
-    }
-
-    // After trouble a clean read of entries no earlier pass covers is the first of the two that
-    // must agree: not a doubt of its own.
-    bool needsSecondPass(const Pass &pass) const
-    {
-        return !m_writing && m_careful && pass.end == Pass::End::Whole && pass.clean
-               && std::none_of(m_earlier.begin(), m_earlier.end(),
-                               [&](const std::vector<uint16_t> &earlier) { return earlier.size() >= pass.values.size(); });
-    }
-
-    void take(const Pass &pass, int end)
-    {
-        // A read taken on one clean pass, and any write not proven by its echo, may still meet
-        // a late reply that shows otherwise.
-        const bool provisional = !pass.proven && (m_writing || !m_careful);
-        m_units.push_back(Unit{m_next, pass.values, m_link.now(), provisional});
-        // Earlier passes that reach beyond these entries are earlier passes over the next ones.
-        const auto taken = size_t(end - m_next);
-        std::erase_if(m_earlier, [taken](const std::vector<uint16_t> &earlier) { return earlier.size() <= taken; });
-        for (std::vector<uint16_t> &earlier : m_earlier)
-            earlier.erase(earlier.begin(), earlier.begin() + std::ptrdiff_t(taken));
-        m_next = end;
-        m_limitScale = 1;
-        if (end > m_furthest) {
-            m_furthest = end;
-            m_troubles = 0;
+            return {0, 0, true};
+        const size_t all = pass.values.size();
+        // A write's reply tells only its status: the writes before a cut count where no refusal
+        // may belong to one of them.
+        if (m_writing) {
+            const size_t accepted = pass.refusalInDoubt ? 0 : all;
+            return {accepted, pass.proven ? accepted : 0, !pass.clean};
         }
-        if (pass.clean && ++m_cleanInRow >= RamTransfer::CleanToTrust)
-            m_careful = false;
-        if (pass.clean)
-            m_unit = std::min(RamTransfer::MaxUnit, m_unit * 2);
+        if (pass.proven)
+            return {all, all, pass.cut};
+        // A read must have its known answer in place, so that it carries no shift to its end.
+        if (!pass.known)
+            return {0, 0, true};
+        size_t agreed = 0;
+        bool differs = false;
+        for (const std::vector<uint16_t> &earlier : m_earlier) {
+            const size_t common = std::min(earlier.size(), all);
+            const auto differ = std::mismatch(earlier.begin(), earlier.begin() + std::ptrdiff_t(common), pass.values.begin());
+            const auto same = size_t(differ.first - earlier.begin());
+            agreed = std::max(agreed, same);
+            differs = differs || same < common;
+        }
+        // Before trouble that could hide a shift, a clean pass is certain by itself, and so is a
+        // pass cut at a reply lost or refused up to the cut, its known answer in place and no
+        // frame besides the answers; after such trouble a read is certain only where it agrees
+        // with an earlier pass over the same entries.
+        if (!pass.surplus && !differs && !m_careful)
+            return {all, agreed, pass.cut};
+        return {agreed, agreed, pass.cut || pass.surplus || differs};
+    }
+
+    // Takes the first `verdict.accepted` entries of the pass as certain.
+    void take(const Pass &pass, const Verdict &verdict)
+    {
+        const size_t count = verdict.accepted;
+        // What rests on one clean pass alone may still meet a late reply that shows otherwise.
+        const auto takeUnit = [&](size_t from, size_t to, bool provisional) {
+            if (to > from)
+                m_units.push_back(Unit{m_next + int(from),
+                                       {pass.values.begin() + std::ptrdiff_t(from), pass.values.begin() + std::ptrdiff_t(to)},
+                                       {pass.sentAt.begin() + std::ptrdiff_t(from), pass.sentAt.begin() + std::ptrdiff_t(to)},
+                                       m_link.now(), provisional});
+        };
+        takeUnit(0, verdict.proven, false);
+        takeUnit(verdict.proven, count, true);
+        // Earlier passes that reach beyond these entries are earlier passes over the next ones,
+        // and so is what this pass read beyond them.
+        std::erase_if(m_earlier, [count](const std::vector<uint16_t> &earlier) { return earlier.size() <= count; });
+        for (std::vector<uint16_t> &earlier : m_earlier)
+            earlier.erase(earlier.begin(), earlier.begin() + std::ptrdiff_t(count));
+        if (!m_writing && pass.clean && pass.values.size() > count)
+            m_earlier.emplace_back(pass.values.begin() + std::ptrdiff_t(count), pass.values.end());
+        m_next += int(count);
+        // Replies came in time again: a lost one is given up on at this board's pace again.
+        m_limitScale = 1;
+        m_troubles = 0;
         handOver(false);
     }
 
@@ -264,50 +332,68 @@ private:
     {
         ++m_result.passesRepeated;
         qCInfo(lcLink, "RAM %s: entries %d..%d are taken again, a pass over them was in doubt",
-               m_writing ? "write" : "read", m_next, std::min(m_next + m_unit, RamEntries) - 1);
-        if (pass.end == Pass::End::Whole && !m_writing)
-            m_earlier.push_back(pass.values);
-        if (pass.end == Pass::End::Broken)
+               m_writing ? "write" : "read", m_next, std::min(m_next + unit(), RamEntries) - 1);
+        const bool broke = pass.end == Pass::End::Broken || pass.cut;
+        if (broke)
             m_lastBreak = pass.broke;
-        // A reply lost is waited for longer next time, up to the board's limit: a slow board is
-        // not taken for a lossy one, and a silent one is found out.
-        if (pass.broke.outcome == CarriedOut::Outcome::NoReply)
+        if (broke && pass.broke.outcome == CarriedOut::Outcome::NoReply) {
+            // A reply lost is waited for longer next time, up to the board's limit: a slow board
+            // is not taken for a lossy one, and a silent one is found out.
             m_limitScale = std::min(m_limitScale * 2, 32u);
-        m_careful = true;
-        m_troubleSeen = true;
+            // A reply lost is what could undo a shift unseen: from then on a read's unit is
+            // certain only where two passes agree.
+            m_careful = true;
+        }
         m_cleanInRow = 0;
-        m_unit = std::max(RamTransfer::MinUnit, m_unit / 2);
         // A frame too many, or a pass shifted by one, may be a reply displaced in a unit taken
         // lately; for a write only a refusal matters, which may belong to one.
-        const bool displaced = m_writing ? pass.refusal : pass.surplus || (pass.end == Pass::End::Whole && !pass.known);
+        const bool displaced = m_writing ? pass.refusalInDoubt : pass.surplus || (pass.end == Pass::End::Whole && !pass.known);
         if (displaced)
             reopenRecentUnits(since);
-        if (++m_troubles >= RamTransfer::PassesOfUnit) {
+        // Trouble that comes back at the same entries, or without end, ends the transfer.
+        if (++m_troubles >= RamTransfer::PassesOfUnit || m_result.passesRepeated > RamTransfer::MostPassesRepeated) {
             if (m_lastBreak.outcome == CarriedOut::Outcome::Refused)
                 m_result.failure = m_lastBreak;
             else
                 m_result.doubtful = true;
             co_return false;
         }
-        // A reply too many may still be on its way.
-        if (!co_await m_link.rest(m_link.settleMs()))
+        // A reply too many may still be on its way, unless every request had its one reply.
+        const bool balanced = pass.end == Pass::End::Whole && pass.known && !pass.surplus
+                              && pass.broke.outcome == CarriedOut::Outcome::Refused;
+        if (!balanced && !co_await m_link.rest(m_link.settleMs()))
             co_return aborted();
         co_return true;
     }
 
-    // Trouble now may be a reply displaced by a doubled one in a unit taken on one pass during the
-    // last reply limit: those units are taken again, their values kept for comparison.
+    // Trouble now may be a reply displaced by a doubled one from a unit taken on one pass: the
+    // entries carried by requests sent so short a time before since that a reply displaced from
+    // them could come after it are taken again, their values kept for comparison.
     void reopenRecentUnits(uint32_t since)
     {
-        const uint32_t now = m_link.now();
-        auto first = m_units.end();
-        for (auto it = m_units.begin(); it != m_units.end(); ++it)
-            if (it->provisional && ElapsedMs(now, it->takenAt) <= ElapsedMs(now, since) + BoardLink::ReplyLimitMs) {
-                first = it;
+        const auto atRisk = [&](uint32_t sent) { return int32_t(sent - since) >= -int32_t(displacedMs()); };
+        auto first = m_units.begin();
+        size_t from = 0;
+        for (; first != m_units.end(); ++first) {
+            if (!first->provisional)
+                continue;
+            from = size_t(std::find_if(first->sentAt.begin(), first->sentAt.end(), atRisk) - first->sentAt.begin());
+            if (from < first->sentAt.size())
                 break;
-            }
+        }
         if (first == m_units.end())
             return;
+        // The entries before those stay taken.
+        if (from > 0) {
+            Unit kept{first->begin,
+                      {first->values.begin(), first->values.begin() + std::ptrdiff_t(from)},
+                      {first->sentAt.begin(), first->sentAt.begin() + std::ptrdiff_t(from)},
+                      first->takenAt, true};
+            first->begin += int(from);
+            first->values.erase(first->values.begin(), first->values.begin() + std::ptrdiff_t(from));
+            first->sentAt.erase(first->sentAt.begin(), first->sentAt.begin() + std::ptrdiff_t(from));
+            first = std::next(m_units.insert(first, std::move(kept)));
+        }
         const int begin = first->begin;
         std::vector<uint16_t> values;
         for (auto it = first; it != m_units.end(); ++it)
@@ -338,12 +424,7 @@ private:
             m_result.doubtful = true;
             co_return false;
         }
-        // A write, and a read that met trouble, listen out the board's reply limit; a read that
-        // met none, as long as this board takes for QuietExchanges exchanges.
-        const uint32_t quiet = m_writing || m_troubleSeen
-                                   ? BoardLink::ReplyLimitMs
-                                   : std::clamp(RamTransfer::QuietExchanges * m_link.typicalExchangeMs(),
-                                                m_link.settleMs(), BoardLink::ReplyLimitMs);
+        const uint32_t quiet = displacedMs();
         const uint32_t age = ElapsedMs(m_link.now(), newest->takenAt);
         if (age <= quiet) {
             // A read fears any late frame, a write a late refusal.
@@ -356,8 +437,7 @@ private:
                 co_return aborted();
             if (late() != before) {
                 Pass pass;
-                pass.end = Pass::End::Broken;
-                pass.refusal = pass.surplus = true;
+                pass.refusalInDoubt = pass.surplus = true;
                 co_return co_await troubled(pass, restFrom);
             }
         }
@@ -370,7 +450,7 @@ private:
         const uint32_t now = m_link.now();
         while (!m_units.empty()) {
             const Unit &unit = m_units.front();
-            if (unit.provisional && !ending && ElapsedMs(now, unit.takenAt) <= BoardLink::ReplyLimitMs)
+            if (unit.provisional && !ending && ElapsedMs(now, unit.takenAt) <= displacedMs())
                 break;
             // A write's provisional unit is known written only once its time has passed.
             if (ending && m_writing && unit.provisional && !m_result.complete)
@@ -389,8 +469,32 @@ private:
             m_next = RamEntries;
         handOver(true);
         if (!m_result.complete && m_result.unitEnd <= m_result.entriesDone)
-            m_result.unitEnd = std::min(m_result.entriesDone + m_unit, RamEntries);
+            m_result.unitEnd = std::min(m_result.entriesDone + unit(), RamEntries);
         return m_result;
+    }
+
+    // A pass costs two known answers, and trouble about the unit it was in: units are as long as
+    // suits the trouble seen so far (the longest while there was none), and shorter still while
+    // trouble keeps coming at the same entries.
+    int unit() const
+    {
+        const double rate = double(m_result.passesRepeated) / double(m_result.exchanges + RamEntries);
+        const int best = rate > 0 ? int(std::sqrt(2 / rate)) : RamTransfer::MaxUnit;
+        return std::clamp(best >> std::min(m_troubles, 8), RamTransfer::MinUnit, RamTransfer::MaxUnit);
+    }
+
+    // How long after a unit was taken on one pass a reply displaced from it may still come, that
+    // is how far behind the replies that follow it a board may hold one back: a refusal as far as
+    // 256 exchanges take on this board, a read's reply as far as 64 (its end costs that long to
+    // listen out, and a wrong value is what it guards against, not a write left undone). A board
+    // seen losing replies from sight may be holding them back for longer: while the care that
+    // follows lasts, reads compare passes, and writes listen out the board's whole reply limit.
+    uint32_t displacedMs() const
+    {
+        if (m_writing && m_careful)
+            return BoardLink::ReplyLimitMs;
+        const uint32_t exchanges = m_writing ? RamTransfer::RefusalExchanges : RamTransfer::QuietExchanges;
+        return std::clamp(exchanges * m_link.typicalExchangeMs(), m_link.settleMs(), BoardLink::ReplyLimitMs);
     }
 
     LinkRequest marker() const { return LinkRequest::markerRead(Reg::CHIP_VERSION, limitMs()); }
@@ -433,8 +537,6 @@ private:
         default:
             break;
         }
-        if (!result.done())
-            m_troubleSeen = true;
         co_return result;
     }
 
@@ -466,13 +568,11 @@ private:
     uint32_t m_version = 0;
     RamTransferResult m_result;
     int m_next = 0; // the first entry not yet taken
-    int m_unit = RamTransfer::MaxUnit;
     bool m_careful = false;    // trouble was seen and not yet outlived
-    bool m_troubleSeen = false; // in this transfer at all
     int m_cleanInRow = 0;
-    int m_furthest = 0; // the furthest m_next has come
-    int m_troubles = 0; // passes in doubt since it came that far
+    int m_troubles = 0; // passes in doubt since the last entries were taken
     int m_quietsAtEnd = 0;
+    uint64_t m_refusalsSeen; // refusals besides the answers up to the end of the last write pass
     uint32_t m_limitScale = 1; // grows while replies are lost
     CarriedOut m_lastBreak;
     std::deque<Unit> m_units;                   // taken, not yet handed over, in entry order

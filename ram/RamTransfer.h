@@ -75,9 +75,11 @@ class RamTransfer {
 public:
     static constexpr int MaxUnit = 256;
     static constexpr int MinUnit = 16;
-    static constexpr int PassesOfUnit = 8;   // passes over the same entries at most
+    static constexpr int PassesOfUnit = 8;   // passes in doubt in a row at most
+    static constexpr int MostPassesRepeated = 2048; // passes in doubt in all at most
     static constexpr int CleanToTrust = 4;   // clean passes in a row that end the care after trouble
-    static constexpr uint32_t QuietExchanges = 64; // how long a read that met no trouble listens at its end
+    static constexpr uint32_t QuietExchanges = 64;    // how far a read's reply may come displaced
+    static constexpr uint32_t RefusalExchanges = 256; // how far a write's refusal may come displaced
 };
 
 LinkTask<RamTransferResult> ReadRam(BoardLink &link, RamTransferHooks hooks);

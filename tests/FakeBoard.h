@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <map>
+#include <vector>
 #include <optional>
 
 struct FakeBoard {
@@ -53,7 +54,16 @@ struct FakeBoard {
         return QByteArray(reinterpret_cast<const char *>(frame.data()), FrameSize);
     }
 
-    void arriveIn(int ms, const QByteArray &bytes) { due.emplace(clock.t + uint32_t(ms), bytes); }
+    // Bytes on the line ms from now; a frame never comes between the pieces of another, as on a
+    // serial line, but waits for their end.
+    void arriveIn(int ms, const QByteArray &bytes)
+    {
+        uint32_t at = clock.t + uint32_t(ms);
+        for (const auto &[from, to] : m_pieces)
+            if (at >= from && at < to)
+                at = to;
+        due.emplace(at, bytes);
+    }
 
     void step()
     {
@@ -123,9 +133,20 @@ private:
             return;
         const int at = fault.contains('T') ? lateMs : latencyMs;
         if (fault.contains('P')) {
-            arriveIn(at, out.left(2));
-            arriveIn(at + pieceMs, out.mid(2, 3));
-            arriveIn(at + 2 * pieceMs, out.mid(5));
+            // The pieces start after a frame already on its way within their span.
+            int start = at;
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (const auto &[when, bytes] : due)
+                    if (when > clock.t + uint32_t(start) && when <= clock.t + uint32_t(start + 2 * pieceMs)) {
+                        start = int(when - clock.t);
+                        moved = true;
+                    }
+            }
+            arriveIn(start, out.left(2));
+            arriveIn(start + pieceMs, out.mid(2, 3));
+            arriveIn(start + 2 * pieceMs, out.mid(5));
+            m_pieces.emplace_back(clock.t + uint32_t(start), clock.t + uint32_t(start + 2 * pieceMs));
         } else {
             arriveIn(at, out);
         }
@@ -136,4 +157,5 @@ private:
     }
 
     QByteArray m_last;
+    std::vector<std::pair<uint32_t, uint32_t>> m_pieces; // when a reply in pieces holds the line
 };

@@ -203,21 +203,20 @@ void TestRamTransfer::writeIsKnownWrittenToItsEnd_data()
 {
     QTest::addColumn<Board>("board");
     QTest::addColumn<Faults>("faults");
-    QTest::addColumn<int>("refused"); // the entry whose refusal the board proves, or -1
     for (const auto &[name, board] : Boards) {
         const auto row = [name, board](const QString &what) -> QTestData & {
             return QTest::addRow("%s: %s", name, qPrintable(what)) << board;
         };
-        row(QStringLiteral("clean")) << Faults{} << -1;
-        row(QStringLiteral("doubled reply")) << Faults{{writeRequestOf(100), "D"}} << -1;
-        row(QStringLiteral("lost reply")) << Faults{{writeRequestOf(300), "L"}} << -1;
-        // Entry 254's reply again in the place of 255's, which comes refused and late: 255 was not
-        // written, and the write must not end as if it had been. Where the board echoes the data
-        // written, the late refusal is known for 255's own and ends the write there; elsewhere it
-        // may be any write's of the second before, and those are written again.
+        row(QStringLiteral("clean")) << Faults{};
+        row(QStringLiteral("doubled reply")) << Faults{{writeRequestOf(100), "D"}};
+        row(QStringLiteral("lost reply")) << Faults{{writeRequestOf(300), "L"}};
+        // Entry 254's reply again in the place of 255's, which comes refused and 40 ms late: 255
+        // was not written, and the write must not end as if it had been. Where the board echoes
+        // the data written, the late refusal is known for 255's own and 255 is written again;
+        // elsewhere it may be any write's of the moments before, and those are written again.
         for (const int entry : {255, 511, 8191})
             row(QStringLiteral("refusal hidden behind a doubled reply at %1").arg(entry))
-                << Faults{{writeRequestOf(entry), "STR"}} << (board == Board::Echoing ? entry : -1);
+                << Faults{{writeRequestOf(entry), "STR"}};
     }
 }
 
@@ -225,7 +224,6 @@ void TestRamTransfer::writeIsKnownWrittenToItsEnd()
 {
     QFETCH(Board, board);
     QFETCH(Faults, faults);
-    QFETCH(int, refused);
     Rig rig(board);
     rig.board.faults = faults;
     const RamValues values = someValues();
@@ -233,13 +231,6 @@ void TestRamTransfer::writeIsKnownWrittenToItsEnd()
     RamTransferHooks hooks;
     hooks.progress = [&lastProgress](int n) { lastProgress = n; };
     const RamTransferResult result = rig.write(values, std::move(hooks));
-    if (refused >= 0) {
-        QVERIFY(!result.complete);
-        QCOMPARE(RamTransferFailureText(result), QStringLiteral("status 99 instead of 100"));
-        QCOMPARE(result.entriesDone, refused);
-        QCOMPARE(rig.board.model.ram(refused), uint16_t((refused * 37 + 5) & 0xFFF)); // as it was
-        return;
-    }
     QVERIFY2(result.complete, qPrintable(RamTransferFailureText(result)));
     QCOMPARE(rig.unwritten(values), 0);
     QCOMPARE(result.entriesDone, RamEntries);
