@@ -3,37 +3,41 @@
 //
 // A read answer comes one telegram late: the reply to the request for entry n carries entry
 // n - 1. Every RAM reply carries the same address byte, and a board need not echo the entry's
-// index, so a late or doubled reply, or a stray frame, can be taken for the next one without
-// anything in it telling. The entries are therefore taken in units (up to 256 entries), each
-// pass over a unit ending with known answers: two reads of the chip version, the first of which
-// carries the unit's last entry and the second of which must be the version word. A reply too
-// many taken anywhere in the pass shifts every answer after it by one, so the version word then
-// comes one place late and the shift shows.
+// index, so a doubled reply or a stray frame can be taken for the next one without anything in it
+// telling. The entries are therefore taken in units (16 to 256 entries), each pass over a unit
+// ending with known answers: two reads of the chip version, the first of which carries the unit's
+// last entry and the second of which must be the version word. A reply too many taken anywhere in
+// the pass shifts every answer after it by one, so the version word then comes one place late and
+// the shift shows.
 // - A pass is clean when every exchange had a good reply, no frame came besides the answers and
-//   the version word came in its place. Where every reply echoes its entry's index, the pass is
-//   certain by that; otherwise a clean pass is certain while the transfer has seen no trouble.
-// - After any trouble (a pass that was not clean), units shrink and a pass is certain only where
-//   it agrees with an earlier one of the same entries, until four clean passes in a row; and the
-//   units taken on one clean pass during the last second are taken again, for a reply displaced
-//   by a doubled one may come only that late. Such units are handed over only once that second
-//   has passed without trouble, or at the end.
-// - At its end a read listens for a reply still to come: the board's whole second after trouble,
-//   else as long as 64 exchanges take on this board (at least the link's settle time), so that a
-//   clean read costs next to nothing. A doubled reply taken for one of the last units whose own
-//   reply comes later than that, with no trouble before, is the one case it does not see.
-// - A lost reply is asked for again after a short wait (well past this board's usual answer)
-//   rather than the board's full second; when nothing at all comes for a second, the board is
-//   gone and the transfer ends.
-// One thing a board that echoes nothing cannot show: a doubled reply taken in the place of a
-// reply that is then lost, both in one pass, leave the count of replies and the known answers as
-// they were. Only certain entries are handed to the caller, in entry order.
+//   the version word came in its place; such a pass is certain in one pass. Where a reply was lost
+//   or refused the pass is cut there: with its version word in place and no frame besides the
+//   answers, the entries before the cut are as certain as a clean pass's. Where every reply
+//   echoes its entry's index, every reply proves itself.
+// - A frame too many, or the version word out of place, may also be a reply that a board held
+//   back behind the ones that followed it, from a unit taken just before, whose place a doubled
+//   reply took: the entries carried by replies to requests sent within 64 exchanges before the
+//   pass are taken again, and are certain where the two passes agree. Such entries are handed over
+//   only once that time has passed without trouble, or at the end, which listens out that long.
+// - A reply lost from sight shows a board that may hold replies back for longer: from then on, until
+//   four clean passes in a row, a read's unit is certain only where two passes agree.
+// - Units are as long as suits the trouble seen so far: each pass costs two version reads, each
+//   trouble about a unit read again. A lost reply is asked for again after a short wait (well past
+//   this board's usual answer) rather than the board's full second; when nothing at all comes for a
+//   second, the board is gone and the transfer ends.
+// What a board that echoes nothing cannot show: a doubled reply taken in the place of a reply that
+// is then lost, both in one pass, leave the count of replies and the known answers as they were; a
+// reply held back further than the reach above behind a doubled one that took its place, at a
+// unit's end, before the board lost any reply from sight, is not seen either. Only certain entries
+// are handed to the caller, in entry order.
 //
 // A write goes in the same units, each ending with one chip-version read whose answer must be the
 // version word. Where the board echoes the written word, every reply proves its own write and a
-// refusal is the entry's. Otherwise a unit is known written once it was clean and a second has
-// passed after it without trouble, for a refusal may come late behind a doubled reply: trouble
-// within that second writes the units concerned again (writing the same values twice is
-// harmless), and the write ends by listening out that second.
+// refusal is the entry's, which is written again. Otherwise a refusal may belong to a write whose
+// reply a doubled one displaced: a refusal besides the answers, or one followed by a frame too
+// many, writes again the units whose writes were sent within 256 exchanges before it (the board's
+// whole second while it is seen losing replies; writing the same values twice is harmless), and
+// the write ends by listening out that time.
 #pragma once
 
 #include "link/BoardLink.h"
