@@ -30,7 +30,7 @@ namespace {
 struct Unit {
     int begin = 0;
     std::vector<uint16_t> values; // a read's
-    std::vector<uint32_t> sentAt; // when the request was sent whose reply carried each entry
+    std::vector<uint32_t> answers; // the number of the answer that carried each entry
     uint32_t takenAt = 0;
     // Taken on one clean pass with nothing else to prove it: certain once a reply limit has passed
     // after it without trouble.
@@ -59,7 +59,7 @@ struct Pass {
     // a write of an earlier unit, displaced by a doubled reply.
     bool refusalInDoubt = false;
     std::vector<uint16_t> values;
-    std::vector<uint32_t> sentAt; // as a unit's
+    std::vector<uint32_t> answers; // as a unit's
     CarriedOut broke; // why it broke
 };
 
@@ -140,10 +140,10 @@ private:
         const uint64_t surplus = surplusFrames(RamReadAddressByte);
         bool indexes = true; // every word carries its entry's index
         // The reply to the request for an entry carries the entry asked for before it.
-        const auto carried = [&](const CarriedOut &result, int entry, uint32_t sent) {
+        const auto carried = [&](const CarriedOut &result, int entry) {
             const uint32_t word = ReplyData(result.reply);
             pass.values.push_back(RamValueOf(word));
-            pass.sentAt.push_back(sent);
+            pass.answers.push_back(lastAnswer());
             indexes = indexes && result.checked && RamEntryOf(word) == entry;
         };
         const auto brokenHere = [&](const std::optional<CarriedOut> &result) {
@@ -153,7 +153,6 @@ private:
         };
         int entry = begin;
         for (; entry < end; ++entry) {
-            const uint32_t sent = m_link.now();
             const std::optional<CarriedOut> result = co_await exchange(LinkRequest::ramRead(entry, limitMs()));
             if (!result)
                 co_return brokenHere(result);
@@ -163,7 +162,7 @@ private:
                 break;
             }
             if (entry > begin)
-                carried(*result, entry - 1, sent);
+                carried(*result, entry - 1);
             progress(entry);
         }
         // The reply that was lost carried the entry before the one asked for: the pass ends two
@@ -172,12 +171,11 @@ private:
             co_return brokenHere(pass.broke);
         // The first version read brings the last entry (where the pass was cut, one not kept);
         // the second answers with the version itself unless a reply too many shifted the answers.
-        const uint32_t sent = m_link.now();
         std::optional<CarriedOut> result = co_await exchange(marker());
         if (!result || !result->done())
             co_return brokenHere(result);
         if (!pass.cut)
-            carried(*result, end - 1, sent);
+            carried(*result, end - 1);
         result = co_await exchange(marker());
         if (!result || !result->done())
             co_return brokenHere(result);
@@ -204,13 +202,12 @@ private:
         uint64_t surplusAtRefusal = 0;
         int entry = begin;
         for (; entry < end; ++entry) {
-            const uint32_t sent = m_link.now();
             const std::optional<CarriedOut> result =
                 co_await exchange(LinkRequest::ramWrite(entry, m_values[size_t(entry)], limitMs()));
             if (!result) {
                 // The transfer ends: the writes before are known done where each echoed its own.
                 if (echoed && entry > begin) {
-                    m_units.push_back(Unit{begin, std::vector<uint16_t>(size_t(entry - begin)), pass.sentAt, m_link.now(), false});
+                    m_units.push_back(Unit{begin, std::vector<uint16_t>(size_t(entry - begin)), pass.answers, m_link.now(), false});
                     m_next = entry;
                 }
                 co_return broken(result);
@@ -225,7 +222,7 @@ private:
                 break;
             }
             echoed = echoed && result->checked && m_link.replyMatcher().echoes(ReplyMatcher::Echo::WriteData);
-            pass.sentAt.push_back(sent);
+            pass.answers.push_back(lastAnswer());
             progress(entry);
         }
         if (entry > begin) {
@@ -306,7 +303,7 @@ private:
             if (to > from)
                 m_units.push_back(Unit{m_next + int(from),
                                        {pass.values.begin() + std::ptrdiff_t(from), pass.values.begin() + std::ptrdiff_t(to)},
-                                       {pass.sentAt.begin() + std::ptrdiff_t(from), pass.sentAt.begin() + std::ptrdiff_t(to)},
+                                       {pass.answers.begin() + std::ptrdiff_t(from), pass.answers.begin() + std::ptrdiff_t(to)},
                                        m_link.now(), provisional});
         };
         takeUnit(0, verdict.proven, false);
@@ -358,27 +355,33 @@ private:
                 m_result.doubtful = true;
             co_return false;
         }
-        // A reply too many may still be on its way, unless every request had its one reply.
+        // A reply too many may still be on its way, unless every request had its one reply: the one
+        // a shift leaves behind comes about an exchange after the last answer.
         const bool balanced = pass.end == Pass::End::Whole && pass.known && !pass.surplus
                               && pass.broke.outcome == CarriedOut::Outcome::Refused;
-        if (!balanced && !co_await m_link.rest(m_link.settleMs()))
+        if (!balanced && !co_await m_link.rest(2 * m_link.typicalExchangeMs() + 1))
             co_return aborted();
         co_return true;
     }
 
-    // Trouble now may be a reply displaced by a doubled one from a unit taken on one pass: the
-    // entries carried by requests sent so short a time before since that a reply displaced from
-    // them could come after it are taken again, their values kept for comparison.
+    // Trouble now may be a reply that the board held back, from a unit taken on one pass, whose
+    // place a doubled or repeated reply took. The entries carried by replies to requests sent so
+    // short a time before since that a reply held back from them could come after it are taken
+    // again, their values kept for comparison. A read's entry can have been carried by a doubled
+    // reply only where an answer of the second before carried the same word; a write's reply
+    // tells nothing of that kind.
     void reopenRecentUnits(uint32_t since)
     {
-        const auto atRisk = [&](uint32_t sent) { return int32_t(sent - since) >= -int32_t(displacedMs()); };
+        const auto atRisk = [&](uint32_t answer) {
+            return int32_t(m_answers[answer].sent - since) >= -int32_t(displacedMs()) && (m_writing || repeated(answer));
+        };
         auto first = m_units.begin();
         size_t from = 0;
         for (; first != m_units.end(); ++first) {
             if (!first->provisional)
                 continue;
-            from = size_t(std::find_if(first->sentAt.begin(), first->sentAt.end(), atRisk) - first->sentAt.begin());
-            if (from < first->sentAt.size())
+            from = size_t(std::find_if(first->answers.begin(), first->answers.end(), atRisk) - first->answers.begin());
+            if (from < first->answers.size())
                 break;
         }
         if (first == m_units.end())
@@ -387,11 +390,11 @@ private:
         if (from > 0) {
             Unit kept{first->begin,
                       {first->values.begin(), first->values.begin() + std::ptrdiff_t(from)},
-                      {first->sentAt.begin(), first->sentAt.begin() + std::ptrdiff_t(from)},
+                      {first->answers.begin(), first->answers.begin() + std::ptrdiff_t(from)},
                       first->takenAt, true};
             first->begin += int(from);
             first->values.erase(first->values.begin(), first->values.begin() + std::ptrdiff_t(from));
-            first->sentAt.erase(first->sentAt.begin(), first->sentAt.begin() + std::ptrdiff_t(from));
+            first->answers.erase(first->answers.begin(), first->answers.begin() + std::ptrdiff_t(from));
             first = std::next(m_units.insert(first, std::move(kept)));
         }
         const int begin = first->begin;
@@ -518,8 +521,11 @@ private:
             m_result.stopped = true;
             co_return std::nullopt;
         }
+        const uint32_t sent = m_link.now();
         const CarriedOut result = co_await m_link.exchange(request);
         ++m_result.exchanges;
+        if (result.done())
+            m_answers.push_back({sent, RamValueOf(ReplyData(result.reply))});
         switch (result.outcome) {
         case CarriedOut::Outcome::Aborted:
             m_result.aborted = true;
@@ -538,6 +544,19 @@ private:
             break;
         }
         co_return result;
+    }
+
+    uint32_t lastAnswer() const { return uint32_t(m_answers.size() - 1); }
+
+    // Whether an answer taken within the board's reply limit before this one carried the same word,
+    // so that this one may have been a copy of it.
+    bool repeated(uint32_t answer) const
+    {
+        const Answer &mine = m_answers[answer];
+        for (uint32_t k = answer; k-- > 0 && ElapsedMs(mine.sent, m_answers[k].sent) <= BoardLink::ReplyLimitMs;)
+            if (m_answers[k].value == mine.value)
+                return true;
+        return false;
     }
 
     Pass broken(const std::optional<CarriedOut> &result)
@@ -575,6 +594,13 @@ private:
     uint64_t m_refusalsSeen; // refusals besides the answers up to the end of the last write pass
     uint32_t m_limitScale = 1; // grows while replies are lost
     CarriedOut m_lastBreak;
+    // Every good answer of the transfer, in order: when its request was sent, and the RAM value
+    // its word carries.
+    struct Answer {
+        uint32_t sent;
+        uint16_t value;
+    };
+    std::vector<Answer> m_answers;
     std::deque<Unit> m_units;                   // taken, not yet handed over, in entry order
     std::vector<std::vector<uint16_t>> m_earlier; // passes over the entries from m_next on
 };

@@ -17,8 +17,10 @@
 // - A frame too many, or the version word out of place, may also be a reply that a board held
 //   back behind the ones that followed it, from a unit taken just before, whose place a doubled
 //   reply took: the entries carried by replies to requests sent within 64 exchanges before the
-//   pass are taken again, and are certain where the two passes agree. Such entries are handed over
-//   only once that time has passed without trouble, or at the end, which listens out that long.
+//   pass are taken again, and are certain where the two passes agree. Only an entry whose word an
+//   answer of the second before carried too can have come in such a copy; the others stand. Such
+//   entries are handed over only once that time has passed without trouble, or at the end, which
+//   listens out that long.
 // - A reply lost from sight shows a board that may hold replies back for longer: from then on, until
 //   four clean passes in a row, a read's unit is certain only where two passes agree.
 // - Units are as long as suits the trouble seen so far: each pass costs two version reads, each

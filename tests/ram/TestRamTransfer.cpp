@@ -170,13 +170,14 @@ void TestRamTransfer::readEndsWhereNothingIsCertain_data()
     QTest::addColumn<Board>("board");
     QTest::addColumn<QString>("fault"); // on every reply from entry 4096 on
     QTest::addColumn<QString>("failure");
-    QTest::addColumn<bool>("reopened"); // the units of the second before are in doubt too
     for (const auto &[name, board] : Boards) {
-        QTest::addRow("%s: silent", name) << board << "L" << QStringLiteral("no reply within 1000 ms") << false;
-        QTest::addRow("%s: refusing", name) << board << "R" << QStringLiteral("status 99 instead of 100") << false;
+        QTest::addRow("%s: silent", name) << board << "L" << QStringLiteral("no reply within 1000 ms");
+        QTest::addRow("%s: refusing", name) << board << "R" << QStringLiteral("status 99 instead of 100");
     }
+    // The entries before stay certain: none of their values came twice, so none can have come in
+    // a copy that took a held-back reply's place.
     QTest::newRow("doubling everything: never told apart")
-        << Board::NoEcho << "D" << QStringLiteral("the replies for entries %1..%2 could not be told from replies to other requests in 8 passes") << true;
+        << Board::NoEcho << "D" << QStringLiteral("the replies for entries %1..%2 could not be told from replies to other requests in 8 passes");
 }
 
 void TestRamTransfer::readEndsWhereNothingIsCertain()
@@ -184,7 +185,6 @@ void TestRamTransfer::readEndsWhereNothingIsCertain()
     QFETCH(Board, board);
     QFETCH(QString, fault);
     QFETCH(QString, failure);
-    QFETCH(bool, reopened);
     Rig rig(board);
     for (int request = requestOf(4096); request < requestOf(4096) + 30000; ++request)
         rig.board.faults[request] = fault.toLatin1();
@@ -193,10 +193,7 @@ void TestRamTransfer::readEndsWhereNothingIsCertain()
     QCOMPARE(RamTransferFailureText(result), failure.arg(result.entriesDone).arg(result.unitEnd - 1));
     QCOMPARE(rig.wrong, 0);
     QCOMPARE(rig.handed, result.entriesDone); // what is kept is certain, in order
-    if (reopened)
-        QVERIFY(result.entriesDone < 4096 && result.entriesDone > 2048);
-    else
-        QCOMPARE(result.entriesDone, 4096);
+    QCOMPARE(result.entriesDone, 4096);
 }
 
 void TestRamTransfer::writeIsKnownWrittenToItsEnd_data()
