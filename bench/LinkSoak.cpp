@@ -2,7 +2,7 @@
 // board and link against the simulated board on a pseudo-terminal, paced like a 115200-baud
 // line, whose replies meet a random fault with a set probability. Round after round: the status
 // poll alone, Sends of X_ACTUAL (a write that may not be repeated) and of V_MAX (one that may),
-// more of them with every other reply doubled (so that writes meet doubt), a RAM read and a RAM
+// more of them with every reply doubled (so that writes meet doubt), a RAM read and a RAM
 // write, until the board has served the asked number of requests.
 //
 // Three boards: one that fills reply checksum and address byte and echoes the RAM entry index
@@ -38,7 +38,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QRadioButton>
@@ -57,10 +56,9 @@ using Served = PtyBoardServer::Served;
 
 constexpr int64_t HangMs = 2500;
 constexpr int SendsPerRound = 50; // of each register
-// Besides, while faults are on, Sends whose replies are doubled on purpose: on a board that
-// echoes no data written, such a reply puts the write in doubt.
+// Besides, while faults are on, Sends with every reply doubled: on a board that echoes no data
+// written, a doubled reply that comes while the link listens puts the write in doubt.
 constexpr int DoubtedSendsPerRound = 10; // of each register
-constexpr double DoubledReplies = 0.5;
 constexpr int CleanJobLimitMs = 120000;
 
 const char *faultName(Fault fault)
@@ -217,7 +215,7 @@ bool Soak::run()
         }
         if (m_probability > 0) {
             m_server.setRandomFaultKinds({Fault::Duplicate});
-            m_server.setRandomFaults(DoubledReplies, m_seed + uint32_t(round));
+            m_server.setRandomFaults(1, m_seed + uint32_t(round));
             for (int i = 0; i < DoubtedSendsPerRound; ++i) {
                 send(counter);
                 send(speed);

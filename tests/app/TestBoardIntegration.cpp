@@ -67,6 +67,16 @@ QStringList chipPattern()
     return cells;
 }
 
+// Shows the RAM page and opens the calculator on it with a table of 100s.
+TFormEval836Calculate *openCalculator(BoardRig &rig)
+{
+    rig.form->PageControl->setCurrentIndex(PageRAM);
+    QTest::mouseClick(rig.form->TabRAMPage->BtnRAMCalculate, Qt::LeftButton);
+    TFormEval836Calculate *calc = rig.form->calculator();
+    calc->EditExpression->setText(QStringLiteral("100"));
+    return calc;
+}
+
 // Runs action once from the event loop when the board has served frames more frames from now on.
 class AfterFrames {
 public:
@@ -354,10 +364,7 @@ void TestBoardIntegration::inputDuringTransferChangesNoTable()
     BoardRig rig;
     QVERIFY(rig.start());
     RamPage *page = rig.form->TabRAMPage;
-    rig.form->PageControl->setCurrentIndex(PageRAM);
-    QTest::mouseClick(page->BtnRAMCalculate, Qt::LeftButton);
-    TFormEval836Calculate *calc = rig.form->calculator();
-    calc->EditExpression->setText(QStringLiteral("100"));
+    TFormEval836Calculate *calc = openCalculator(rig);
     const QStringList table = chipPattern();
     if (write)
         page->setCellTexts(table);
@@ -446,10 +453,7 @@ void TestBoardIntegration::transferGoesOnBehindAMessage()
     BoardRig rig;
     QVERIFY(rig.start());
     RamPage *page = rig.form->TabRAMPage;
-    rig.form->PageControl->setCurrentIndex(PageRAM);
-    QTest::mouseClick(page->BtnRAMCalculate, Qt::LeftButton);
-    TFormEval836Calculate *calc = rig.form->calculator();
-    calc->EditExpression->setText(QStringLiteral("100"));
+    TFormEval836Calculate *calc = openCalculator(rig);
     // The calculator's table is refused with a message while the read runs; the message stays
     // open for half a second, and the read goes on meanwhile.
     uint64_t servedWhileOpen = 0;
