@@ -138,7 +138,7 @@ void ConnectionPanel::offerReopen(int index)
     CbComPort->setCurrentIndex(index);
     if (!m_reopenWithoutAsking) {
         const int answer = ShowMessageBox(QStringLiteral("The board is back on \"%1\".\rReopen the port?")
-                                              .arg(DeviceOfListedPort(CbComPort->currentText())),
+                                              .arg(PortNameOfDevice(DeviceOfListedPort(CbComPort->currentText()))),
                                           MessageKind::Confirmation,
                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::YesToAll}), 0);
         if (answer == MessageButtonResult(MessageButton::YesToAll)) {

@@ -84,13 +84,13 @@ QString NamedPort(const QString &portOption)
 QString BoardSession::failureText(const CarriedOut &result) const
 {
     if (m_lost)
-        return QStringLiteral("the device %1 was lost").arg(m_device);
+        return QStringLiteral("the device %1 was lost").arg(PortNameOfDevice(m_device));
     return onDevice(CarriedOutFailureText(result));
 }
 
 QString BoardSession::onDevice(const QString &failure) const
 {
-    return QStringLiteral("%1 on %2").arg(failure, m_device);
+    return QStringLiteral("%1 on %2").arg(failure, PortNameOfDevice(m_device));
 }
 
 uint32_t BoardSession::read(const RegisterInfo &reg)

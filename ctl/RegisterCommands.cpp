@@ -167,7 +167,7 @@ int RunDump(BoardSession &board, const CommandArgs &args)
         dumped.push_back({readable[i], words[i]});
     const QByteArray file = FormatRegisterDump(
         dumped, QStringLiteral("KRV836 registers read from %1 on %2")
-                    .arg(board.device(), QDateTime::currentDateTime().toString(Qt::ISODate)));
+                    .arg(PortNameOfDevice(board.device()), QDateTime::currentDateTime().toString(Qt::ISODate)));
     target.save(file);
     return ExitDone;
 }

@@ -15,8 +15,12 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString &text)
+// The reason as a clause that the caller's message may go on from ("…; nothing sent"): Windows'
+// texts of system errors end in a full stop, which is left out.
+[[noreturn]] void fail(QString text)
 {
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
     throw std::runtime_error(text.toStdString());
 }
 

@@ -25,6 +25,12 @@ QString DeviceNameForPort(const QString &portName)
 #endif
 }
 
+QString PortNameOfDevice(const QString &device)
+{
+    const QString windowsDevicePrefix = QStringLiteral("\\\\.\\");
+    return device.startsWith(windowsDevicePrefix) ? device.mid(windowsDevicePrefix.size()) : device;
+}
+
 QString PortOfListedItem(const QString &item)
 {
     return ExtractField(item, QStringLiteral(" "), 1);

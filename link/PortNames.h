@@ -11,6 +11,10 @@ QString ExtractField(const QString &Text, const QString &Separator, int Index);
 // name elsewhere, and a full path unchanged.
 QString DeviceNameForPort(const QString &portName);
 
+// The port as its user names it, for messages: "COM3" for the device "\\.\COM3" (Windows'
+// prefix of a device name), any other device as it is.
+QString PortNameOfDevice(const QString &device);
+
 // The port name of an item of the port list: the text up to the first blank (a label may
 // follow it).
 QString PortOfListedItem(const QString &item);

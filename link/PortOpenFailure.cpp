@@ -1,5 +1,7 @@
 #include "link/PortOpenFailure.h"
 
+#include "link/PortNames.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -48,7 +50,7 @@ QString DeviceAccessGroup(const QString &device)
 
 QString CouldNotOpenPortText(const QString &device)
 {
-    return QStringLiteral("Could not open port \"%1\"!").arg(device);
+    return QStringLiteral("Could not open port \"%1\"!").arg(PortNameOfDevice(device));
 }
 
 QString PortOpenFailureText(const PortOpenFailure &failure)

@@ -144,6 +144,13 @@ void TestPortOpenFailure::texts()
     QCOMPARE(PortOpenFailureText(failure), text);
 }
 
+// The message names the port as its user does: Windows' device prefix "\\.\" left out.
+void TestPortOpenFailure::messageNamesThePortAsItsUserDoes()
+{
+    QCOMPARE(CouldNotOpenPortText(QStringLiteral("\\\\.\\COM9")), QStringLiteral("Could not open port \"COM9\"!"));
+    QCOMPARE(CouldNotOpenPortText(QStringLiteral("/dev/ttyACM0")), QStringLiteral("Could not open port \"/dev/ttyACM0\"!"));
+}
+
 void TestPortOpenFailure::secondPortIsRefusedAsBusy()
 {
     PtyBoardServer board;

@@ -108,6 +108,7 @@ private slots:
     void classification();
     void texts_data();
     void texts();
+    void messageNamesThePortAsItsUserDoes();
     void secondPortIsRefusedAsBusy();
     void missingDeviceIsGone_data();
     void missingDeviceIsGone();
