@@ -10,8 +10,30 @@ SaveFileDialog::SaveFileDialog(QWidget *parent, const QString &caption, const QS
 {
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
-    // Qt's own dialog: a desktop's native one needs GLib's event loop, and bypasses accept().
-    setOption(QFileDialog::DontUseNativeDialog);
+    UsePlatformFileDialog(*this);
+}
+
+void UsePlatformFileDialog(QFileDialog &dialog)
+{
+#ifndef Q_OS_WIN
+    // Qt's own dialog: a Linux desktop's native one needs GLib's event loop, and bypasses
+    // accept(). Windows' own dialog refuses a folder that is not there by itself.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+#else
+    Q_UNUSED(dialog)
+#endif
+}
+
+QString AskOpenPath(QWidget *parent, QString &folder, const QString &caption, const QString &filter)
+{
+    QFileDialog dialog(parent, caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    UsePlatformFileDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    folder = dialog.directory().absolutePath();
+    return dialog.selectedFiles().first();
 }
 
 QString SaveFileDialog::askPath(QWidget *parent, QString &folder, const QString &caption, const QString &filter,

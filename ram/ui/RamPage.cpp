@@ -10,7 +10,6 @@
 #include "widgets/WidgetBuilding.h"
 
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -166,17 +165,10 @@ void RamPage::changeEvent(QEvent *event)
 
 void RamPage::BtnRAMLoadClick()
 {
-    QFileDialog dialog(window(), QStringLiteral("Open KRV836 RAM file"), m_folder,
-                       QStringLiteral("KRV836 RAM files (*.836);;All files (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    // Qt's own dialog, as SaveFileDialog is: a desktop's native one needs GLib's event loop.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    m_folder = dialog.directory().absolutePath();
-    loadFile(dialog.selectedFiles().first());
+    const QString path = AskOpenPath(window(), m_folder, QStringLiteral("Open KRV836 RAM file"),
+                                     QStringLiteral("KRV836 RAM files (*.836);;All files (*)"));
+    if (!path.isEmpty())
+        loadFile(path);
 }
 
 void RamPage::BtnRAMSaveClick()

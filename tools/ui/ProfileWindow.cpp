@@ -8,8 +8,6 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -122,11 +120,9 @@ void ProfileWindow::BtnProfileSaveClick()
 
 void ProfileWindow::BtnProfileLoadClick()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Load register profile"), m_folder, FileFilter);
-    if (path.isEmpty())
-        return;
-    m_folder = QFileInfo(path).absolutePath();
-    loadFrom(path);
+    const QString path = AskOpenPath(this, m_folder, QStringLiteral("Load register profile"), FileFilter);
+    if (!path.isEmpty())
+        loadFrom(path);
 }
 
 void ProfileWindow::saveTo(const QString &path)
