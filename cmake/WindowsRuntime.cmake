@@ -1,7 +1,8 @@
 # What the Windows programs need beside them to run where they are installed or unpacked: the
 # Qt plugins they load (in the plugin type's folder: platforms/, styles/) and every DLL that the
 # programs and those plugins import, directly or through another DLL, found in the folders of
-# the given libraries and of the compiler's runtime. Windows' own DLLs
+# the given libraries and of the compiler's runtime. Every installed .exe and .dll loses its
+# debug sections, which a user's machine has no use for (about a third of the folder's size). Windows' own DLLs
 # (cmake/windows-system-dlls.txt) are left to Windows; any other DLL that is not found fails the
 # install, so a package never lacks one. The DLLs are found at install time by
 # cmake/WindowsRuntimeDlls.cmake, from the import tables of the installed files.
@@ -48,6 +49,7 @@ function(krv836_install_windows_runtime)
   endforeach()
 
   find_program(KRV836_MINGW_OBJDUMP ${KRV836_MINGW_TRIPLET}-objdump REQUIRED)
+  find_program(KRV836_MINGW_STRIP ${KRV836_MINGW_TRIPLET}-strip REQUIRED)
   set(settings ${CMAKE_BINARY_DIR}/generated/windows/runtime-dlls.cmake)
   file(GENERATE OUTPUT ${settings} CONTENT "\
 set(KRV836_RUNTIME_DESTINATION \"${R_DESTINATION}\")
@@ -55,6 +57,7 @@ set(KRV836_RUNTIME_FILES \"${files}\")
 set(KRV836_RUNTIME_DIRECTORIES \"${directories}\")
 set(KRV836_RUNTIME_SYSTEM_DLLS \"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/windows-system-dlls.txt\")
 set(KRV836_RUNTIME_OBJDUMP \"${KRV836_MINGW_OBJDUMP}\")
+set(KRV836_RUNTIME_STRIP \"${KRV836_MINGW_STRIP}\")
 ")
   install(CODE "include(\"${settings}\")\ninclude(\"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/WindowsRuntimeDlls.cmake\")")
 endfunction()

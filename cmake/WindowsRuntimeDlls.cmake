@@ -3,7 +3,8 @@
 # those import in turn, taken from KRV836_RUNTIME_DIRECTORIES; Windows' own DLLs and API sets stay
 # out. Names are matched in any letter case, as Windows matches them (an import table names
 # "QT6CORE.dll" or "Qt6Core.dll" alike), which CMake's file(GET_RUNTIME_DEPENDENCIES) does not do
-# on Linux. A DLL found nowhere fails the install.
+# on Linux. A DLL found nowhere fails the install. Each program, plugin and DLL installed is
+# stripped of its debug sections.
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.25)
 
@@ -25,6 +26,7 @@ set(seen "")
 set(missing "")
 while(queue)
   list(POP_FRONT queue file)
+  execute_process(COMMAND "${KRV836_RUNTIME_STRIP}" --strip-debug "${file}" COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND "${KRV836_RUNTIME_OBJDUMP}" -p "${file}" OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
   string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
   foreach(import IN LISTS imports)

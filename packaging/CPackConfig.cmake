@@ -3,6 +3,9 @@
 # dpkg-shlibdeps, plus what the program loads without linking to it.
 set(KRV836_PACKAGE_CONTACT "KRV836 tools team <krv836-tools@example.invalid>"
     CACHE STRING "Maintainer of the krv836-eval package (name <address>)")
+# Shown as the contact of the Windows installer's entry among the installed apps.
+set(KRV836_WINDOWS_CONTACT "KRV836 tools team"
+    CACHE STRING "Contact of the Windows installer's uninstall entry (a name, an address or a web page)")
 
 set(CPACK_PACKAGE_NAME krv836-eval)
 set(CPACK_PACKAGE_VENDOR "KRV836 tools team")
@@ -23,6 +26,8 @@ gives the logged-in user access to the board's USB serial port and keeps
 ModemManager away from it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# The installer's licence page shows it.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
@@ -47,7 +52,17 @@ if(WIN32)
   set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\krv836-eval.exe")
   set(CPACK_NSIS_DISPLAY_NAME "KRV836 Evaluation Kit ${PROJECT_VERSION}")
   set(CPACK_NSIS_PACKAGE_NAME "KRV836 Evaluation Kit")
-  set(CPACK_NSIS_CONTACT "${KRV836_PACKAGE_CONTACT}")
+  set(CPACK_NSIS_CONTACT "${KRV836_WINDOWS_CONTACT}")
+  # A page of the installer offers to put bin\ on the PATH (for krv836ctl), for all users or
+  # the one installing; not doing so is preselected.
+  set(CPACK_NSIS_MODIFY_PATH ON)
+  # Windows' list of installed apps shows the size from the uninstall entry's EstimatedSize (KiB):
+  # the size of the installer's one section, the files it installs.
+  set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "KRV836 Evaluation Kit")
+  # NSIS's single quotes: CPack passes the value on to its configuration file unescaped.
+  set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "\
+  SectionGetSize 0 $0
+  WriteRegDWORD SHCTX 'Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}' EstimatedSize $0")
   # 64-bit program: installed under "Program Files", not "Program Files (x86)".
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
