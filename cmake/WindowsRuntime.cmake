@@ -2,9 +2,9 @@
 # Qt plugins they load (in the plugin type's folder: platforms/, styles/) and every DLL that the
 # programs and those plugins import, directly or through another DLL, found in the folders of
 # the given libraries and of the compiler's runtime. Every installed .exe and .dll loses its
-# debug sections, which a user's machine has no use for (about a third of the folder's size). Windows' own DLLs
-# (cmake/windows-system-dlls.txt) are left to Windows; any other DLL that is not found fails the
-# install, so a package never lacks one. The DLLs are found at install time by
+# debug sections, which a user's machine has no use for (about a third of the folder's size).
+# Windows' own DLLs (cmake/windows-system-dlls.txt) are left to Windows; any other DLL that is not
+# found fails the install, so a package never lacks one. The DLLs are found at install time by
 # cmake/WindowsRuntimeDlls.cmake, from the import tables of the installed files.
 #
 #   krv836_install_windows_runtime(
